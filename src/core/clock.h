@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDateTime>
+
+// The one source of the local date-time. Nothing else asks the system clock,
+// so tests can set the time and move it on.
+class Clock
+{
+public:
+    virtual ~Clock() = default;
+    virtual QDateTime now() const = 0;
+};
+
+class SystemClock : public Clock
+{
+public:
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
+};
+
+// A clock that stands still until it is set or advanced.
+class ManualClock : public Clock
+{
+public:
+    explicit ManualClock(const QDateTime &start = QDateTime(QDate(2007, 5, 14), QTime(8, 3, 12)))
+        : m_now(start)
+    {
+    }
+    QDateTime now() const override { return m_now; }
+    void set(const QDateTime &t) { m_now = t; }
+    void advanceMs(qint64 ms) { m_now = m_now.addMSecs(ms); }
+
+private:
+    QDateTime m_now;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <functional>
+
+// Names of the three output files of a day.
+namespace filenames {
+
+// Leading and trailing blanks and control characters removed.
+QString trimmedLocation(const QString &location);
+
+// The trimmed location and "_", or nothing for an empty location. A "/" is
+// left out, so that the location never moves a file out of its folder.
+QString prefix(const QString &location);
+
+struct DayFiles {
+    QString log;   // folder/prefixYYYYMMDD.txt, before the letter rule
+    QString day;   // folder/prefixYYYYMMDD.csv
+    QString month; // folder/prefixYYYYMM.csv
+};
+
+DayFiles make(const QString &folder, const QString &location, const QDate &date);
+
+// The event log name of a further start on the same day: the plain name when
+// no such file exists, else the first of the A to Z names without a file, or
+// the Z name when all exist.
+QString withLetter(const QString &logName, const std::function<bool(const QString &)> &exists);
+
+} // namespace filenames

@@ -1,0 +1,29 @@
+#include "schedule.h"
+
+#include "core/clock.h"
+#include "core/monitor.h"
+
+#include <limits>
+
+namespace schedule {
+
+qint32 SecondsOfDay(const QDateTime &t)
+{
+    const QTime time = t.time();
+    return time.hour() * 3600 + time.minute() * 60 + time.second();
+}
+
+qint32 PeriodSeconds(qint32 period, qint32 unit)
+{
+    const qint64 factor = unit == 1 ? 60 : unit == 2 ? 3600 : 1;
+    const qint64 seconds = qint64(period) * factor;
+    return qint32(std::clamp<qint64>(seconds, std::numeric_limits<qint32>::min(),
+                                     std::numeric_limits<qint32>::max()));
+}
+
+} // namespace schedule
+
+void Monitor::UpdatePeriodSeconds()
+{
+    FPeriodSeconds = schedule::PeriodSeconds(FPeriod, FPeriodUnit);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+#include <stdexcept>
+
+// An INI file read and written by the rules of the Windows profile functions,
+// which the settings file has always followed: section and key without regard
+// to letter case, the value after the first "=" with its blanks trimmed and one
+// pair of enclosing quotes dropped, at most 2047 characters; a write replaces
+// the key's own line or adds it at the end of its section and leaves every
+// other line as it was.
+namespace profile {
+
+// A failed write; what() reads "Unable to write to <path>".
+class WriteError : public std::runtime_error
+{
+public:
+    explicit WriteError(const QString &path);
+    QString text() const { return QString::fromUtf8(what()); }
+};
+
+inline constexpr int kMaxValueLength = 2047;
+
+// Decimal with an optional sign, or hexadecimal after "0x", "0X" or "$";
+// nothing for any other text.
+std::optional<qint32> parseInteger(const QString &text);
+
+// The value of section/key in the file's bytes, or nothing when missing.
+std::optional<QString> valueIn(const QByteArray &content, const QString &section,
+                               const QString &key);
+// The file's bytes with section/key set to value.
+QByteArray withValue(const QByteArray &content, const QString &section, const QString &key,
+                     const QString &value);
+
+QString readString(const QString &path, const QString &section, const QString &key,
+                   const QString &fallback);
+qint32 readInteger(const QString &path, const QString &section, const QString &key,
+                   qint32 fallback);
+// Read as an integer: 0 false, any other number true.
+bool readBool(const QString &path, const QString &section, const QString &key, bool fallback);
+
+// Each write has reached the file when it returns; throws WriteError.
+void writeString(const QString &path, const QString &section, const QString &key,
+                 const QString &value);
+void writeInteger(const QString &path, const QString &section, const QString &key, qint32 value);
+void writeBool(const QString &path, const QString &section, const QString &key, bool value);
+
+} // namespace profile
