@@ -3,4 +3,3 @@
 
 void Monitor::Timer1Timer() {}
 void Monitor::OpenConfiguredPort() {}
-void Monitor::ZeroCounter() {}

@@ -1,0 +1,4 @@
+// Placeholder until zeroing lands.
+#include "core/monitor.h"
+
+void Monitor::ZeroCounter() {}
