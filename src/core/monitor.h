@@ -39,6 +39,10 @@ public:
     // The last slot's date: a period of a day or more records at every
     // midnight, not only the first.
     QDate FLastSlotDay;
+    // Set by a zeroing, cleared when the poll tick next takes a reading into
+    // FCount: until then FCount still holds the total from before the
+    // zeroing, which on-change mode must not record a second time.
+    bool FCountBeforeZero = false;
 
     // --- message texts (defaults by SetDefaultTexts, replaced by LoadTexts) ---
     QString MsgStopRecording;

@@ -5,7 +5,8 @@
 
 #include <limits>
 
-namespace schedule {
+namespace schedule
+{
 
 qint32 SecondsOfDay(const QDateTime &t)
 {
@@ -26,4 +27,27 @@ qint32 PeriodSeconds(qint32 period, qint32 unit)
 void Monitor::UpdatePeriodSeconds()
 {
     FPeriodSeconds = schedule::PeriodSeconds(FPeriod, FPeriodUnit);
+}
+
+void Monitor::Timer2Timer()
+{
+    ShowCount();
+    const QDateTime now = m_clock.now();
+    const qint32 second = schedule::SecondsOfDay(now);
+    if (FPeriodSeconds != 0) {
+        // The date counts too: a period of a day or more has midnight as its
+        // only slot, and each midnight is a new one.
+        if (second == FLastSlot && now.date() == FLastSlotDay)
+            return;
+        if (second % FPeriodSeconds != 0)
+            return;
+        FLastSlot = second;
+        FLastSlotDay = now.date();
+        RecordMeasurement(now);
+        return;
+    }
+    // Right after a zeroing FCount is the old total until the next reading.
+    if (FBaseCount == FCount || FCountBeforeZero)
+        return;
+    RecordMeasurement(now);
 }

@@ -3,14 +3,19 @@
 #include "core/cp1250.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace textfile {
+namespace textfile
+{
 
-namespace {
+namespace
+{
 
 bool writeAll(int fd, const QByteArray &bytes)
 {
@@ -44,6 +49,19 @@ QByteArray missingLineEnd(int fd)
     return QByteArrayLiteral("\r\n");
 }
 
+// Makes a rename in the folder durable.
+bool syncFolder(const QString &folder)
+{
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // A file system that cannot sync a folder (EINVAL) has nothing to make durable.
+    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    ::close(fd);
+    return ok;
+}
+
 } // namespace
 
 QByteArray encodeLines(const QStringList &lines)
@@ -69,6 +87,54 @@ bool appendLines(const QString &path, const QStringList &lines)
     ok = (::fsync(fd) == 0) && ok;
     ok = (::close(fd) == 0) && ok;
     return ok;
+}
+
+bool readLines(const QString &path, QStringList &lines)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    const QString text = cp1250::decode(bytes);
+    lines.clear();
+    qsizetype begin = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const QChar c = text.at(i);
+        if (c != u'\r' && c != u'\n') {
+            ++i;
+            continue;
+        }
+        lines.append(text.mid(begin, i - begin));
+        ++i;
+        if (c == u'\r' && i < text.size() && text.at(i) == u'\n')
+            ++i;
+        begin = i;
+    }
+    if (begin < text.size())
+        lines.append(text.mid(begin));
+    return true;
+}
+
+bool replaceLines(const QString &path, const QStringList &lines)
+{
+    if (path.isEmpty())
+        return false;
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = encodeLines(lines);
+    // A short write can pass for a success: check the count, and sync the
+    // temporary file before it takes the old one's place. The destructor
+    // discards it when anything failed.
+    if (file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0)
+        return false;
+    if (!file.commit())
+        return false;
+    return syncFolder(QFileInfo(path).absolutePath());
 }
 
 bool ensureFolder(const QString &folder)
