@@ -99,6 +99,7 @@ struct MonitorFixture {
         monitor = std::make_unique<Monitor>(
             clock, view, prompts, env,
             RegionalFormat(QStringLiteral("yyyy-MM-dd"), QStringLiteral("HH:mm:ss")));
+        monitor->SetDefaultTexts();
     }
 
     QString path(const QString &relative) const { return dir.path() + u'/' + relative; }
