@@ -3,9 +3,11 @@
 #include "core/app_info.h"
 #include "settings/settings_dialog.h"
 #include "ui/about_window.h"
+#include "ui/count_display.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -13,7 +15,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
-namespace {
+namespace
+{
 // Client area of the window as laid out, and its smallest size.
 constexpr int kClientWidth = 352;
 constexpr int kClientHeight = 268;
@@ -29,8 +32,8 @@ QFont boldFont(int pixels)
 }
 } // namespace
 
-TForm1::TForm1(Clock &clock, Prompts &prompts, const Environment &env,
-               const RegionalFormat &format, QWidget *parent)
+TForm1::TForm1(Clock &clock, Prompts &prompts, const Environment &env, const RegionalFormat &format,
+               QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
@@ -42,6 +45,9 @@ TForm1::TForm1(Clock &clock, Prompts &prompts, const Environment &env,
     QPalette pal = palette();
     pal.setColor(QPalette::Window, pal.color(QPalette::Button));
     setPalette(pal);
+    QFont windowFont(QStringLiteral("MS Sans Serif"));
+    windowFont.setPixelSize(11);
+    setFont(windowFont);
 
     laCount = new QLabel(this);
     laCount->setObjectName(QStringLiteral("laCount"));
@@ -99,8 +105,11 @@ void TForm1::setDialogs(TFUstaw *settings, TFInfo *info)
 
 void TForm1::registerFonts()
 {
-    for (const char *name : {"speculum.ttf", "VeraMoBd.ttf", "Couriero.ttf"})
-        m_fontIds.append(QFontDatabase::addApplicationFont(QString::fromLatin1(name)));
+    // Looked for in the current directory; a missing file is passed over.
+    for (const char *name : {"speculum.ttf", "VeraMoBd.ttf", "Couriero.ttf"}) {
+        const QString file = QString::fromLatin1(name);
+        m_fontIds.append(QFileInfo(file).isFile() ? QFontDatabase::addApplicationFont(file) : -1);
+    }
 }
 
 void TForm1::removeFonts()
@@ -199,10 +208,7 @@ void TForm1::FormResize()
     Memo1->setGeometry(8, h - 7 - 158, 257, 158);
     btnUstawienia->setGeometry(270, h - 164, 75, 25);
     btnInfo->setGeometry(270, h - 124, 75, 25);
-    // The digits fill the display's height.
-    QFont font = laCount->font();
-    font.setPixelSize(std::max(1, laCount->height()));
-    laCount->setFont(font);
+    fitCountFont(laCount);
 }
 
 void TForm1::resizeEvent(QResizeEvent *event)
