@@ -35,5 +35,7 @@ int WritePort(PortHandle &handle, const QByteArray &bytes);
 // Reads up to `count` bytes under the read time-out rule; yields what came,
 // possibly nothing. A hang-up ends the read at once and closes the port.
 QByteArray ReadPort(PortHandle &handle, int count);
+// True when the device behind an open handle has gone away (a hang-up).
+bool PortHungUp(PortHandle handle);
 // The reason of the last failed open, in the system's words.
 QString LastOpenError();
