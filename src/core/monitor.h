@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <optional>
+
 class Clock;
 class MonitorView;
 class Prompts;
@@ -39,10 +41,10 @@ public:
     // The last slot's date: a period of a day or more records at every
     // midnight, not only the first.
     QDate FLastSlotDay;
-    // Set by a zeroing, cleared when the poll tick next takes a reading into
-    // FCount: until then FCount still holds the total from before the
-    // zeroing, which on-change mode must not record a second time.
-    bool FCountBeforeZero = false;
+    // The total that a zeroing read, as long as FCount still holds it: the
+    // base is already 0, and on-change mode must not record that old total a
+    // second time. Cleared by the record tick once FCount has moved on.
+    std::optional<qint32> FCountAtZero;
 
     // --- message texts (defaults by SetDefaultTexts, replaced by LoadTexts) ---
     QString MsgStopRecording;

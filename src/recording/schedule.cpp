@@ -32,6 +32,8 @@ void Monitor::UpdatePeriodSeconds()
 void Monitor::Timer2Timer()
 {
     ShowCount();
+    if (FCountAtZero && *FCountAtZero != FCount)
+        FCountAtZero.reset();
     const QDateTime now = m_clock.now();
     const qint32 second = schedule::SecondsOfDay(now);
     if (FPeriodSeconds != 0) {
@@ -46,8 +48,8 @@ void Monitor::Timer2Timer()
         RecordMeasurement(now);
         return;
     }
-    // Right after a zeroing FCount is the old total until the next reading.
-    if (FBaseCount == FCount || FCountBeforeZero)
+    // Right after a zeroing FCount is the old total until a reading replaces it.
+    if (FBaseCount == FCount || FCountAtZero)
         return;
     RecordMeasurement(now);
 }

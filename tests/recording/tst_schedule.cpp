@@ -106,15 +106,16 @@ void TestSchedule::onChangeMode()
     QCOMPARE(records().size(), 2);
     QCOMPARE(f.view.count, QStringLiteral("7"));
 
-    // After a zeroing the total is the old one until the next reading: no record.
+    // After a zeroing the total is the old one until a reading replaces it:
+    // recording it against the base 0 would count it twice.
     m.FBaseCount = 0;
-    m.FCountBeforeZero = true;
+    m.FCountAtZero = 7;
     m.Timer2Timer();
     QCOMPARE(records().size(), 2);
-    m.FCountBeforeZero = false;
     m.FCount = 2;
     m.Timer2Timer();
     QCOMPARE(records().last(), QStringLiteral("2007-05-14 12:00:01 - 2 - 2"));
+    QVERIFY(!m.FCountAtZero);
 }
 
 void TestSchedule::oneRecordInOrder()

@@ -1,4 +1,0 @@
-// Placeholder until zeroing lands.
-#include "core/monitor.h"
-
-void Monitor::ZeroCounter() {}
