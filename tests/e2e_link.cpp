@@ -1,6 +1,6 @@
 // The built program against the simulated counter: a copy of the binary with
-// its settings file next to it, stopped with SIGTERM, judged by the event log
-// it wrote.
+// its settings file next to it, a record every second, stopped with SIGTERM,
+// judged by the event log and the daily rows it wrote.
 
 #include "core/cp1250.h"
 #include "counter_sim.h"
@@ -57,8 +57,7 @@ struct Run {
     bool seesPolls(long more)
     {
         const long target = sim.polls() + more;
-        QTRY_VERIFY_WITH_TIMEOUT(sim.polls() >= target, 30000);
-        return true;
+        return QTest::qWaitFor([&] { return sim.polls() >= target; }, 30000);
     }
 
     bool stop()
@@ -79,6 +78,35 @@ struct Run {
         }
         return lines;
     }
+    // The daily rows written so far: date, time, total, increment, letters.
+    QList<QStringList> dayRows() const
+    {
+        QList<QStringList> rows;
+        const QDir folder(out());
+        for (const QString &name : folder.entryList({QStringLiteral("*.csv")}, QDir::Files)) {
+            QFile f(folder.filePath(name));
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            for (const QString &line : cp1250::decode(f.readAll()).split(QStringLiteral("\r\n"))) {
+                const QStringList fields = line.split(u',');
+                if (fields.size() == 5 && fields[1].contains(u':'))
+                    rows.append(fields);
+            }
+        }
+        return rows;
+    }
+    bool recorded(int total) const
+    {
+        for (const QStringList &row : dayRows())
+            if (row[2] == QString::number(total))
+                return true;
+        return false;
+    }
+    bool waitForRecord(int total)
+    {
+        return QTest::qWaitFor([&] { return recorded(total); }, 30000);
+    }
+
     int count(const QString &text) const
     {
         int n = 0;
@@ -98,10 +126,16 @@ private slots:
     {
         Run run;
         QVERIFY(run.start());
-        QVERIFY(run.seesPolls(3));
+        QVERIFY(run.waitForRecord(1000));
         QVERIFY(run.sim.command("pass 5").empty());
-        QVERIFY(run.seesPolls(3));
+        QVERIFY(run.waitForRecord(1005));
         QVERIFY(run.stop());
+
+        // Every person who passed is in the increments, and no more.
+        int sum = 0;
+        for (const QStringList &row : run.dayRows())
+            sum += row[3].toInt();
+        QCOMPARE(sum, 5);
 
         QCOMPARE(run.count("Port otwarty - " + run.link), 1);
         QCOMPARE(run.count("Brak połączenia!"), 0);

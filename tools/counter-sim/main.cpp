@@ -81,8 +81,11 @@ int main(int argc, char **argv)
     }
     std::strcpy(g_linkPath, options.linkPath.c_str());
     std::signal(SIGTERM, onSignal);
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGHUP, onSignal);
+    // A signal ignored by whoever started us (a script's background job,
+    // nohup) stays ignored.
+    for (int sig : {SIGINT, SIGHUP})
+        if (std::signal(sig, SIG_IGN) != SIG_IGN)
+            std::signal(sig, onSignal);
 
     talvik90sim::CounterSim sim(options);
     std::string error;
