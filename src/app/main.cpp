@@ -20,7 +20,7 @@ int main(int argc, char **argv)
     // before it.
     TForm1 form(clock, prompts, Environment::fromSystem(), RegionalFormat::fromSystem());
     prompts.setParent(&form);
-    TFUstaw settings(form.monitor(), &form);
+    TFUstaw settings(form.monitor(), form.laCount, &form);
     TFInfo info(&form);
     form.setDialogs(&settings, &info);
 
