@@ -1,6 +1,7 @@
 #include "core/app_info.h"
 #include "core/clock.h"
 #include "core/environment.h"
+#include "core/headless.h"
 #include "core/regional_format.h"
 #include "core/shutdown_signals.h"
 #include "settings/settings_dialog.h"
@@ -11,9 +12,18 @@
 
 int main(int argc, char **argv)
 {
+    // Unattended boxes run the same monitor without a display.
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--headless") == 0)
+            return runHeadless(argc, argv);
+    }
+
     Application app(argc, argv);
     app.setApplicationName(kApplicationTitle);
 
+    // Caught from the start: a signal that comes during start-up is handled
+    // once the event loop runs.
+    ShutdownSignals shutdownSignals;
     SystemClock clock;
     MessageBoxPrompts prompts;
     // The windows are created in this order: each creation relies on the one
@@ -24,7 +34,6 @@ int main(int argc, char **argv)
     TFInfo info(&form);
     form.setDialogs(&settings, &info);
 
-    ShutdownSignals shutdownSignals;
     QObject::connect(&shutdownSignals, &ShutdownSignals::requested, &form, &TForm1::closeWithoutAsking);
 
     form.show();

@@ -3,6 +3,7 @@
 #include <QCollator>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 
 #include <algorithm>
 #include <cerrno>
@@ -19,7 +20,8 @@ namespace
 QStringList sortedPaths(const QDir &dir, const QStringList &patterns)
 {
     QStringList names = dir.entryList(patterns, QDir::System | QDir::Files | QDir::NoDotAndDotDot);
-    QCollator natural;
+    // Numeric mode needs a real collation: the C locale compares code points.
+    QCollator natural(QLocale(QLocale::English, QLocale::UnitedStates));
     natural.setNumericMode(true);
     std::sort(names.begin(), names.end(),
               [&](const QString &a, const QString &b) { return natural.compare(a, b) < 0; });
