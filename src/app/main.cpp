@@ -34,7 +34,8 @@ int main(int argc, char **argv)
     TFInfo info(&form);
     form.setDialogs(&settings, &info);
 
-    QObject::connect(&shutdownSignals, &ShutdownSignals::requested, &form, &TForm1::closeWithoutAsking);
+    QObject::connect(&shutdownSignals, &ShutdownSignals::requested, &form,
+                     &TForm1::closeWithoutAsking);
 
     form.show();
     return app.exec();

@@ -3,7 +3,8 @@
 #include <cerrno>
 #include <iconv.h>
 
-namespace {
+namespace
+{
 
 // One conversion with glibc's iconv; a character it cannot convert is handed
 // to `fallback`, which appends its replacement and says how many input bytes
@@ -38,7 +39,8 @@ QByteArray convert(const char *to, const char *from, const QByteArray &in, Fallb
 
 } // namespace
 
-namespace cp1250 {
+namespace cp1250
+{
 
 QByteArray encode(const QString &text)
 {

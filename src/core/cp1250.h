@@ -5,7 +5,8 @@
 
 // Every file the program reads or writes holds Windows-1250 bytes; text is
 // converted only at the file boundary.
-namespace cp1250 {
+namespace cp1250
+{
 
 // Characters that Windows-1250 cannot hold become '?'.
 QByteArray encode(const QString &text);

@@ -1,6 +1,7 @@
 #include "error_letters.h"
 
-namespace letters {
+namespace letters
+{
 
 QString withPhotocell(const QString &flags)
 {

@@ -4,7 +4,8 @@
 
 // The error letters of a record period: "", "F", "C" or "FC". "F" (photocell
 // obstructed) always stands before "C" (no answer), each at most once.
-namespace letters {
+namespace letters
+{
 
 QString withPhotocell(const QString &flags); // "F" put in front when absent
 QString withNoLink(const QString &flags);    // "C" appended when absent

@@ -1,6 +1,7 @@
 #include "regional_format.h"
 
-namespace {
+namespace
+{
 
 // Qt's long time formats carry a time-zone part ("t"); a time stamp has none.
 QString withoutTimeZone(const QString &format)

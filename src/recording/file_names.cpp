@@ -7,7 +7,8 @@
 
 #include <QFileInfo>
 
-namespace filenames {
+namespace filenames
+{
 
 QString trimmedLocation(const QString &location)
 {

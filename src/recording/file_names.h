@@ -5,7 +5,8 @@
 #include <functional>
 
 // Names of the three output files of a day.
-namespace filenames {
+namespace filenames
+{
 
 // Leading and trailing blanks and control characters removed.
 QString trimmedLocation(const QString &location);

@@ -3,7 +3,8 @@
 #include <QDateTime>
 #include <QtGlobal>
 
-namespace schedule {
+namespace schedule
+{
 
 // hour x 3600 + minute x 60 + second: 0 to 86399.
 qint32 SecondsOfDay(const QDateTime &t);

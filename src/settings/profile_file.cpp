@@ -10,9 +10,11 @@
 
 #include <limits>
 
-namespace profile {
+namespace profile
+{
 
-namespace {
+namespace
+{
 
 // One line of the file with the line end it had, so that unchanged lines are
 // written back byte for byte.
@@ -205,8 +207,7 @@ QString readString(const QString &path, const QString &section, const QString &k
     return valueIn(readAll(path), section, key).value_or(fallback);
 }
 
-qint32 readInteger(const QString &path, const QString &section, const QString &key,
-                   qint32 fallback)
+qint32 readInteger(const QString &path, const QString &section, const QString &key, qint32 fallback)
 {
     const auto text = valueIn(readAll(path), section, key);
     if (!text)

@@ -11,7 +11,8 @@
 // pair of enclosing quotes dropped, at most 2047 characters; a write replaces
 // the key's own line or adds it at the end of its section and leaves every
 // other line as it was.
-namespace profile {
+namespace profile
+{
 
 // A failed write; what() reads "Unable to write to <path>".
 class WriteError : public std::runtime_error

@@ -6,7 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace {
+namespace
+{
 
 // The program's file name with its extension replaced by ".ini", or ".ini"
 // appended when it has none.

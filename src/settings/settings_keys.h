@@ -3,7 +3,8 @@
 #include <QString>
 
 // The settings file's section and keys, named in one place.
-namespace keys {
+namespace keys
+{
 inline const QString kSection = QStringLiteral("Params");
 inline const QString kPort = QStringLiteral("COM");
 inline const QString kPeriod = QStringLiteral("Okres");

@@ -4,7 +4,8 @@
 
 #include <QFile>
 
-namespace language {
+namespace language
+{
 
 QStringList splitLines(const QByteArray &bytes)
 {

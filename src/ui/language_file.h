@@ -8,7 +8,8 @@
 #include <optional>
 
 // "lang.dat": Windows-1250 text whose line n replaces the text of slot n.
-namespace language {
+namespace language
+{
 
 // Lines of the text: ended by CR LF, LF or CR (the last needs none); a zero
 // byte ends the text. No byte-order mark is recognised.

@@ -34,23 +34,56 @@ void Monitor::LoadTexts()
         case 1:
             m_view.setButtonCaption(slot, t);
             break;
-        case 10: MsgPortError = t; break;
-        case 11: MsgPortOpen = t; break;
-        case 14: MsgWarning = t; break;
-        case 16: MsgStopRecording = t; break;
-        case 17: MsgError = t; break;
-        case 18: MsgNoPortSelected = t; break;
-        case 19: MsgZeroNotConfirmed = t; break;
-        case 20: MsgCounterNotZeroed = t; break;
-        case 21: MsgStart = t; break;
-        case 22: MsgZero = t; break;
-        case 23: MsgDayHeader = t; break;
-        case 24: MsgMonthHeader = t; break;
-        case 27: MsgLinkRestored = t; break;
-        case 28: MsgNoLink = t; break;
-        case 29: MsgPhotocellBlocked = t; break;
-        case 31: MsgFileError = t; break;
-        default: break;
+        case 10:
+            MsgPortError = t;
+            break;
+        case 11:
+            MsgPortOpen = t;
+            break;
+        case 14:
+            MsgWarning = t;
+            break;
+        case 16:
+            MsgStopRecording = t;
+            break;
+        case 17:
+            MsgError = t;
+            break;
+        case 18:
+            MsgNoPortSelected = t;
+            break;
+        case 19:
+            MsgZeroNotConfirmed = t;
+            break;
+        case 20:
+            MsgCounterNotZeroed = t;
+            break;
+        case 21:
+            MsgStart = t;
+            break;
+        case 22:
+            MsgZero = t;
+            break;
+        case 23:
+            MsgDayHeader = t;
+            break;
+        case 24:
+            MsgMonthHeader = t;
+            break;
+        case 27:
+            MsgLinkRestored = t;
+            break;
+        case 28:
+            MsgNoLink = t;
+            break;
+        case 29:
+            MsgPhotocellBlocked = t;
+            break;
+        case 31:
+            MsgFileError = t;
+            break;
+        default:
+            break;
         }
     });
 }

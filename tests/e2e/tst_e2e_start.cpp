@@ -44,10 +44,14 @@ void TestE2eStart::startAndCloseWriteTheDayLog()
         const QStringList lines = ProgramRun::lines(file);
         QCOMPARE(lines.size(), 4);
         QCOMPARE(lines[0], QStringLiteral("  Wejście Ż "));
-        QVERIFY2(QRegularExpression(u'^' + stamp + QStringLiteral(" - Start$")).match(lines[1]).hasMatch(),
+        QVERIFY2(QRegularExpression(u'^' + stamp + QStringLiteral(" - Start$"))
+                     .match(lines[1])
+                     .hasMatch(),
                  qPrintable(lines[1]));
         QCOMPARE(lines[2], QStringLiteral("Port nie jest wybrany"));
-        QVERIFY2(QRegularExpression(u'^' + stamp + QStringLiteral(" - Close$")).match(lines[3]).hasMatch(),
+        QVERIFY2(QRegularExpression(u'^' + stamp + QStringLiteral(" - Close$"))
+                     .match(lines[3])
+                     .hasMatch(),
                  qPrintable(lines[3]));
         names << name;
     }
@@ -60,7 +64,8 @@ void TestE2eStart::startAndCloseWriteTheDayLog()
     // The file holds Windows-1250 bytes with CR LF.
     QFile raw(run.outFolder() + u'/' + names[0]);
     QVERIFY(raw.open(QIODevice::ReadOnly));
-    QVERIFY(raw.readAll().startsWith("  Wej\x9c" "cie \xaf \r\n"));
+    QVERIFY(raw.readAll().startsWith("  Wej\x9c"
+                                     "cie \xaf \r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestE2eStart)

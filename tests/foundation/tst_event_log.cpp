@@ -21,7 +21,8 @@ private slots:
     void dayChangeStartsTheNewDayFile();
 };
 
-namespace {
+namespace
+{
 // A destination folder below a plain file: it cannot be created, whoever runs
 // the test.
 QString unwritableFolder(MonitorFixture &f)
@@ -59,7 +60,8 @@ void TestEventLog::flushAppendsAndEmptiesPending()
     m.FlushLog();
     QVERIFY(m.FPendingLines.isEmpty());
     QCOMPARE(MonitorFixture::readBytes(m.FLogFileName),
-             QByteArray("Wej\x9c" "cie A\r\nPort otwarty - COM1\r\n"));
+             QByteArray("Wej\x9c"
+                        "cie A\r\nPort otwarty - COM1\r\n"));
     QVERIFY(f.prompts.shown.isEmpty());
 }
 
@@ -71,7 +73,9 @@ void TestEventLog::failedFlushKeepsLinesForTheNext()
     m.FLogFileName = m.FFolder + QStringLiteral("/20070514.txt");
     m.Timer1.start();
     bool timersOffWhileShown = false;
-    f.prompts.whileShown = [&] { timersOffWhileShown = !m.Timer1.isActive() && !m.Timer2.isActive(); };
+    f.prompts.whileShown = [&] {
+        timersOffWhileShown = !m.Timer1.isActive() && !m.Timer2.isActive();
+    };
     m.AddLogLine(QStringLiteral("first"));
     m.FlushLog();
     QCOMPARE(f.prompts.shown.size(), 1);
@@ -123,19 +127,38 @@ void TestEventLog::names_data()
     QTest::addColumn<QString>("log");
     QTest::addColumn<QString>("day");
     QTest::addColumn<QString>("month");
-    QTest::newRow("with location") << "/p" << "Wejście A" << "/p/Wejście A_20070514.txt"
-                                   << "/p/Wejście A_20070514.csv" << "/p/Wejście A_200705.csv";
-    QTest::newRow("trailing delimiter") << "/p/" << "Wejście A" << "/p/Wejście A_20070514.txt"
-                                        << "/p/Wejście A_20070514.csv" << "/p/Wejście A_200705.csv";
-    QTest::newRow("no location") << "/p" << "" << "/p/20070514.txt" << "/p/20070514.csv"
+    QTest::newRow("with location") << "/p"
+                                   << "Wejście A"
+                                   << "/p/Wejście A_20070514.txt"
+                                   << "/p/Wejście A_20070514.csv"
+                                   << "/p/Wejście A_200705.csv";
+    QTest::newRow("trailing delimiter") << "/p/"
+                                        << "Wejście A"
+                                        << "/p/Wejście A_20070514.txt"
+                                        << "/p/Wejście A_20070514.csv"
+                                        << "/p/Wejście A_200705.csv";
+    QTest::newRow("no location") << "/p"
+                                 << ""
+                                 << "/p/20070514.txt"
+                                 << "/p/20070514.csv"
                                  << "/p/200705.csv";
-    QTest::newRow("blanks only") << "/p" << "  \t " << "/p/20070514.txt" << "/p/20070514.csv"
+    QTest::newRow("blanks only") << "/p"
+                                 << "  \t "
+                                 << "/p/20070514.txt"
+                                 << "/p/20070514.csv"
                                  << "/p/200705.csv";
-    QTest::newRow("surrounding blanks trimmed") << "/p" << "  Hala 2 " << "/p/Hala 2_20070514.txt"
-                                                << "/p/Hala 2_20070514.csv" << "/p/Hala 2_200705.csv";
-    QTest::newRow("empty folder is the delimiter") << "" << "" << "/20070514.txt" << "/20070514.csv"
+    QTest::newRow("surrounding blanks trimmed") << "/p"
+                                                << "  Hala 2 "
+                                                << "/p/Hala 2_20070514.txt"
+                                                << "/p/Hala 2_20070514.csv"
+                                                << "/p/Hala 2_200705.csv";
+    QTest::newRow("empty folder is the delimiter") << ""
+                                                   << ""
+                                                   << "/20070514.txt"
+                                                   << "/20070514.csv"
                                                    << "/200705.csv";
-    QTest::newRow("slash never leaves the folder") << "/p" << "../../etc/x"
+    QTest::newRow("slash never leaves the folder") << "/p"
+                                                   << "../../etc/x"
                                                    << "/p/....etcx_20070514.txt"
                                                    << "/p/....etcx_20070514.csv"
                                                    << "/p/....etcx_200705.csv";

@@ -4,7 +4,8 @@
 
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 // A file of n lines whose line k reads "L<k>".
 QByteArray numberedLines(int n, const QByteArray &end = "\r\n")
@@ -51,13 +52,16 @@ void TestLanguageFile::splitLines_data()
     QTest::newRow("LF only") << QByteArray("a\nb\n") << QStringList{"a", "b"};
     QTest::newRow("CR only") << QByteArray("a\rb\r") << QStringList{"a", "b"};
     QTest::newRow("last line without end") << QByteArray("a\r\nb") << QStringList{"a", "b"};
-    QTest::newRow("empty lines kept") << QByteArray("a\r\n\r\n\nb") << QStringList{"a", "", "", "b"};
+    QTest::newRow("empty lines kept")
+        << QByteArray("a\r\n\r\n\nb") << QStringList{"a", "", "", "b"};
     QTest::newRow("spaces kept") << QByteArray(" Okres \r\n") << QStringList{" Okres "};
-    QTest::newRow("zero byte ends the text") << QByteArray("a\r\nb\0c\r\nd", 10)
-                                             << QStringList{"a", "b"};
-    QTest::newRow("byte-order mark is text") << QByteArray("\xEF\xBB\xBFx")
-                                             << QStringList{QStringLiteral("ď»żx")};
-    QTest::newRow("windows-1250") << QByteArray("B\xb3\xb9" "d") << QStringList{"Błąd"};
+    QTest::newRow("zero byte ends the text")
+        << QByteArray("a\r\nb\0c\r\nd", 10) << QStringList{"a", "b"};
+    QTest::newRow("byte-order mark is text")
+        << QByteArray("\xEF\xBB\xBFx") << QStringList{QStringLiteral("ď»żx")};
+    QTest::newRow("windows-1250") << QByteArray("B\xb3\xb9"
+                                                "d")
+                                  << QStringList{"Błąd"};
 }
 
 void TestLanguageFile::splitLines()

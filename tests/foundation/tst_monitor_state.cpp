@@ -48,12 +48,18 @@ void TestMonitorState::errorLetters_data()
 {
     QTest::addColumn<QString>("events"); // F: photocell, C: no answer, in order
     QTest::addColumn<QString>("expected");
-    QTest::newRow("none") << "" << "";
-    QTest::newRow("C then F") << "CF" << "FC";
-    QTest::newRow("F then C") << "FC" << "FC";
-    QTest::newRow("F twice") << "FF" << "F";
-    QTest::newRow("C twice") << "CC" << "C";
-    QTest::newRow("all mixed") << "CFCF" << "FC";
+    QTest::newRow("none") << ""
+                          << "";
+    QTest::newRow("C then F") << "CF"
+                              << "FC";
+    QTest::newRow("F then C") << "FC"
+                              << "FC";
+    QTest::newRow("F twice") << "FF"
+                             << "F";
+    QTest::newRow("C twice") << "CC"
+                             << "C";
+    QTest::newRow("all mixed") << "CFCF"
+                               << "FC";
 }
 
 void TestMonitorState::errorLetters()
@@ -71,11 +77,21 @@ void TestMonitorState::mergedLetters_data()
     QTest::addColumn<QString>("current");
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("stored C, new F") << "F" << "C" << "FC";
-    QTest::newRow("stored FC, none") << "" << "FC" << "FC";
-    QTest::newRow("stored F, new C") << "C" << "F" << "FC";
-    QTest::newRow("nothing") << "" << "" << "";
-    QTest::newRow("same") << "C" << "C" << "C";
+    QTest::newRow("stored C, new F") << "F"
+                                     << "C"
+                                     << "FC";
+    QTest::newRow("stored FC, none") << ""
+                                     << "FC"
+                                     << "FC";
+    QTest::newRow("stored F, new C") << "C"
+                                     << "F"
+                                     << "FC";
+    QTest::newRow("nothing") << ""
+                             << ""
+                             << "";
+    QTest::newRow("same") << "C"
+                          << "C"
+                          << "C";
 }
 
 void TestMonitorState::mergedLetters()

@@ -38,19 +38,23 @@ void TestSettingsFile::readValue_data()
     QTest::newRow("one pair only") << QByteArray("[Params]\nFont=\"\"x\"\"\n") << "Font"
                                    << "\"x\"";
     QTest::newRow("after the first equals sign")
-        << QByteArray("[Params]\rFolder=/a=b\r") << "Folder" << "/a=b";
-    QTest::newRow("empty value") << QByteArray("[Params]\r\nFont=\r\n") << "Font" << "";
+        << QByteArray("[Params]\rFolder=/a=b\r") << "Folder"
+        << "/a=b";
+    QTest::newRow("empty value") << QByteArray("[Params]\r\nFont=\r\n") << "Font"
+                                 << "";
     QTest::newRow("other section") << QByteArray("[Other]\r\nCOM=COM1\r\n[Params]\r\n") << "COM"
                                    << "<default>";
     QTest::newRow("missing key") << QByteArray("[Params]\r\nOkres=1\r\n") << "COM"
                                  << "<default>";
     QTest::newRow("no line end at the end") << QByteArray("[Params]\r\nCOM=COM9") << "COM"
                                             << "COM9";
-    QTest::newRow("windows-1250 text") << QByteArray("[Params]\r\nLokalizacja=Wej\x9c" "cie\r\n")
-                                       << "Lokalizacja" << "Wejście";
+    QTest::newRow("windows-1250 text") << QByteArray("[Params]\r\nLokalizacja=Wej\x9c"
+                                                     "cie\r\n")
+                                       << "Lokalizacja"
+                                       << "Wejście";
     QTest::newRow("at most 2047 characters")
-        << QByteArray("[Params]\r\nFolder=") + QByteArray(3000, 'x') + "\r\n" << "Folder"
-        << QString(2047, u'x');
+        << QByteArray("[Params]\r\nFolder=") + QByteArray(3000, 'x') + "\r\n"
+        << "Folder" << QString(2047, u'x');
 }
 
 void TestSettingsFile::readValue()
@@ -108,35 +112,39 @@ void TestSettingsFile::loadSettings_data()
     QTest::addColumn<bool>("insert");
     const QString arial = QStringLiteral("Arial");
     QTest::newRow("defaults") << QStringList{} << "" << 1 << 1 << 60 << arial << "" << true;
-    QTest::newRow("all set") << QStringList{"COM=COM3", "Okres=15", "OkresJedn=1", "Font=Speculum",
-                                            "Lokalizacja=Wejście A", "WstawLokal=0"}
-                             << "COM3" << 15 << 1 << 900 << "Speculum" << "Wejście A" << false;
-    QTest::newRow("negative period is 0") << QStringList{"Okres=-5"} << "" << 0 << 1 << 0 << arial
-                                          << "" << true;
-    QTest::newRow("negative unit is seconds") << QStringList{"Okres=5", "OkresJedn=-1"} << "" << 5
-                                              << 0 << 5 << arial << "" << true;
-    QTest::newRow("unit 7 acts as seconds") << QStringList{"Okres=5", "OkresJedn=7"} << "" << 5
-                                            << 7 << 5 << arial << "" << true;
-    QTest::newRow("hours") << QStringList{"Okres=2", "OkresJedn=2"} << "" << 2 << 2 << 7200
-                           << arial << "" << true;
-    QTest::newRow("letters give the default") << QStringList{"Okres=abc"} << "" << 1 << 1 << 60
-                                              << arial << "" << true;
-    QTest::newRow("empty gives the default") << QStringList{"Okres="} << "" << 1 << 1 << 60 << arial
-                                             << "" << true;
+    QTest::newRow("all set") << QStringList{"COM=COM3",
+                                            "Okres=15",
+                                            "OkresJedn=1",
+                                            "Font=Speculum",
+                                            "Lokalizacja=Wejście A",
+                                            "WstawLokal=0"}
+                             << "COM3" << 15 << 1 << 900 << "Speculum"
+                             << "Wejście A" << false;
+    QTest::newRow("negative period is 0")
+        << QStringList{"Okres=-5"} << "" << 0 << 1 << 0 << arial << "" << true;
+    QTest::newRow("negative unit is seconds")
+        << QStringList{"Okres=5", "OkresJedn=-1"} << "" << 5 << 0 << 5 << arial << "" << true;
+    QTest::newRow("unit 7 acts as seconds")
+        << QStringList{"Okres=5", "OkresJedn=7"} << "" << 5 << 7 << 5 << arial << "" << true;
+    QTest::newRow("hours") << QStringList{"Okres=2", "OkresJedn=2"} << "" << 2 << 2 << 7200 << arial
+                           << "" << true;
+    QTest::newRow("letters give the default")
+        << QStringList{"Okres=abc"} << "" << 1 << 1 << 60 << arial << "" << true;
+    QTest::newRow("empty gives the default")
+        << QStringList{"Okres="} << "" << 1 << 1 << 60 << arial << "" << true;
     QTest::newRow("hexadecimal") << QStringList{"Okres=0x0A", "OkresJedn=0"} << "" << 10 << 0 << 10
                                  << arial << "" << true;
     QTest::newRow("period too long for 32 bits is held")
         << QStringList{"Okres=600000", "OkresJedn=2"} << "" << 600000 << 2 << 2147483647 << arial
         << "" << true;
-    QTest::newRow("insert 2 is true") << QStringList{"WstawLokal=2"} << "" << 1 << 1 << 60 << arial
-                                      << "" << true;
-    QTest::newRow("insert yes is the default") << QStringList{"WstawLokal=yes"} << "" << 1 << 1
-                                               << 60 << arial << "" << true;
+    QTest::newRow("insert 2 is true")
+        << QStringList{"WstawLokal=2"} << "" << 1 << 1 << 60 << arial << "" << true;
+    QTest::newRow("insert yes is the default")
+        << QStringList{"WstawLokal=yes"} << "" << 1 << 1 << 60 << arial << "" << true;
     QTest::newRow("empty font stays empty") << QStringList{"Font="} << "" << 1 << 1 << 60 << ""
                                             << "" << true;
-    QTest::newRow("location loses its blanks")
-        << QStringList{"Lokalizacja=  Wejście A  "} << "" << 1 << 1 << 60 << arial << "Wejście A"
-        << true;
+    QTest::newRow("location loses its blanks") << QStringList{"Lokalizacja=  Wejście A  "} << ""
+                                               << 1 << 1 << 60 << arial << "Wejście A" << true;
 }
 
 void TestSettingsFile::loadSettings()
@@ -195,14 +203,16 @@ void TestSettingsFile::emptyFileBesideProgramTakesTheSaves()
                                             "Folder=") +
                              m.FFolder + QStringLiteral("\r\n");
     QCOMPARE(cp1250::decode(MonitorFixture::readBytes(f.iniPath())), expected);
-    QVERIFY(!QFileInfo::exists(f.path(QStringLiteral("config/Quendrix/TALVIK90/2.2/talvik90.ini"))));
+    QVERIFY(
+        !QFileInfo::exists(f.path(QStringLiteral("config/Quendrix/TALVIK90/2.2/talvik90.ini"))));
 }
 
 void TestSettingsFile::writeKeepsEveryOtherLine()
 {
     MonitorFixture f;
     const QString data = QString::fromLocal8Bit(qgetenv("TALVIK90_TEST_DATA"));
-    const QByteArray before = MonitorFixture::readBytes(data + QStringLiteral("/settings-before.ini"));
+    const QByteArray before =
+        MonitorFixture::readBytes(data + QStringLiteral("/settings-before.ini"));
     QVERIFY(!before.isEmpty());
     f.writeBytes(QStringLiteral("bin/talvik90.ini"), before);
     Monitor &m = *f.monitor;
@@ -254,7 +264,8 @@ void TestSettingsFile::failedWriteRaisesUnableToWrite()
     env.configBase = f.path(QStringLiteral("blocker/config"));
     Monitor m(f.clock, f.view, f.prompts, env, f.monitor->format());
     m.LoadSettings();
-    const QString target = f.path(QStringLiteral("blocker/config/Quendrix/TALVIK90/2.2/talvik90.ini"));
+    const QString target =
+        f.path(QStringLiteral("blocker/config/Quendrix/TALVIK90/2.2/talvik90.ini"));
     try {
         m.SaveSettings(QStringLiteral("Arial"));
         QFAIL("no error raised");

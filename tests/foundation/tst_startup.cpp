@@ -36,7 +36,8 @@ void TestStartup::startWritesLocationAndStartLines()
     QVERIFY(m.FPendingLines.isEmpty());
     QCOMPARE(m.FLogFileName, f.path(QStringLiteral("out/Wejście A_20070514.txt")));
     QCOMPARE(MonitorFixture::readBytes(m.FLogFileName),
-             QByteArray(" Wej\x9c" "cie A \r\n2007-05-14 08:03:12 - Start\r\n"));
+             QByteArray(" Wej\x9c"
+                        "cie A \r\n2007-05-14 08:03:12 - Start\r\n"));
 }
 
 void TestStartup::furtherStartsTheSameDayGetLetters()

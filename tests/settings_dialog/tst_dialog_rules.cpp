@@ -77,10 +77,14 @@ void TestDialogRules::filtered_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("kept");
-    QTest::newRow("all allowed") << "Hala (A-1)_Łódź" << "Hala (A-1)_Łódź";
-    QTest::newRow("path characters") << "C:\\Dane/Hala.2" << "CDaneHala2";
-    QTest::newRow("backspace is no letter") << "a\bb" << "ab";
-    QTest::newRow("nothing allowed") << "./:*?" << "";
+    QTest::newRow("all allowed") << "Hala (A-1)_Łódź"
+                                 << "Hala (A-1)_Łódź";
+    QTest::newRow("path characters") << "C:\\Dane/Hala.2"
+                                     << "CDaneHala2";
+    QTest::newRow("backspace is no letter") << "a\bb"
+                                            << "ab";
+    QTest::newRow("nothing allowed") << "./:*?"
+                                     << "";
 }
 
 void TestDialogRules::filtered()
@@ -125,7 +129,8 @@ void TestDialogRules::openFailureHint()
     const QString device = dir.filePath(QStringLiteral("ttyUSB0"));
     QFile file(device);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    struct stat st{};
+    struct stat st {
+    };
     QCOMPARE(stat(QFile::encodeName(device).constData(), &st), 0);
     const QString group = QString::fromLocal8Bit(getgrgid(st.st_gid)->gr_name);
 

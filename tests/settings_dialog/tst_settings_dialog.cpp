@@ -22,7 +22,8 @@
 #include <cerrno>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 template <typename T> T *ctl(const TFUstaw *dialog, const QString &name)
 {
@@ -297,8 +298,7 @@ void TestSettingsDialog::keyFilter()
     f.settings->show();
     edit->setText(QStringLiteral("Ab"));
     edit->setCursorPosition(1);
-    QTest::sendKeyEvent(QTest::Click, edit, Qt::Key(key), text,
-                        Qt::KeyboardModifiers(modifiers));
+    QTest::sendKeyEvent(QTest::Click, edit, Qt::Key(key), text, Qt::KeyboardModifiers(modifiers));
     QCOMPARE(edit->text(), result);
 }
 
@@ -527,10 +527,14 @@ void TestSettingsDialog::folderButton_data()
 {
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("with a trailing slash") << "/srv/dane/" << "/srv/dane";
-    QTest::newRow("without one") << "/srv/dane" << "/srv/dane";
-    QTest::newRow("the root") << "/" << "/";
-    QTest::newRow("cancelled") << "" << "<unchanged>";
+    QTest::newRow("with a trailing slash") << "/srv/dane/"
+                                           << "/srv/dane";
+    QTest::newRow("without one") << "/srv/dane"
+                                 << "/srv/dane";
+    QTest::newRow("the root") << "/"
+                              << "/";
+    QTest::newRow("cancelled") << ""
+                               << "<unchanged>";
 }
 
 void TestSettingsDialog::folderButton()
@@ -570,8 +574,7 @@ void TestSettingsDialog::zeroQuestion()
     f.start();
     f.prompts.answers = {yes};
     f.settings->show();
-    QTest::mouseClick(ctl<QPushButton>(f.settings, QStringLiteral("btnZerowanie")),
-                      Qt::LeftButton);
+    QTest::mouseClick(ctl<QPushButton>(f.settings, QStringLiteral("btnZerowanie")), Qt::LeftButton);
     QVERIFY(!f.prompts.shown.isEmpty());
     QCOMPARE(f.prompts.shown.first().kind, QStringLiteral("question"));
     QCOMPARE(f.prompts.shown.first().caption, QStringLiteral("TALVIK90 Ostrzeżenie"));
@@ -642,9 +645,8 @@ void TestSettingsDialog::languageFile_data()
     QTest::newRow("empty file") << 0 << QList<int>{} << "";
     QTest::newRow("12 lines: stops at 25") << 12 << captions << "";
     QTest::newRow("26 lines: stops at 26") << 26 << captions + QList<int>{25} << "";
-    QTest::newRow("31 lines: all") << 31
-                                   << captions + QList<int>{25, 26, 30, 10, 11, 12, 13, 14}
-                                   << "";
+    QTest::newRow("31 lines: all")
+        << 31 << captions + QList<int>{25, 26, 30, 10, 11, 12, 13, 14} << "";
     QTest::newRow("empty line 3") << 31 << captions + QList<int>{25, 26, 30, 10, 11, 12, 13, 14}
                                   << "<empty>";
 }
@@ -691,28 +693,43 @@ void TestSettingsDialog::languageFile()
         {13, d->MsgZeroQuestion},
         {14, d->MsgWarning},
     };
-    const QStringList defaults = {
-        "Ustawienia",    "",
-        "Zerowanie",     "OK",
-        "Anuluj",        " Okres odczytu ",
-        "sek",           "min",
-        "godz",          "Czcionka Cyfr Wyświetlacza",
-        "Błąd portu",    "Port otwarty",
-        "Wybierz port",  "Wyzerować licznik?",
-        "Ostrzeżenie",   "",
-        "",              "",
-        "",              "",
-        "",              "",
-        "",              "",
-        "",              "Opis Lokalizacji Licznika",
-        "Umieść w treści pliku", "",
-        "",              "",
-        "Folder Zapisu Pomiarów"};
+    const QStringList defaults = {"Ustawienia",
+                                  "",
+                                  "Zerowanie",
+                                  "OK",
+                                  "Anuluj",
+                                  " Okres odczytu ",
+                                  "sek",
+                                  "min",
+                                  "godz",
+                                  "Czcionka Cyfr Wyświetlacza",
+                                  "Błąd portu",
+                                  "Port otwarty",
+                                  "Wybierz port",
+                                  "Wyzerować licznik?",
+                                  "Ostrzeżenie",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "Opis Lokalizacji Licznika",
+                                  "Umieść w treści pliku",
+                                  "",
+                                  "",
+                                  "",
+                                  "Folder Zapisu Pomiarów"};
     for (const auto &[slot, text] : shown) {
         const QString expected = replaced.contains(slot) ? lines.value(slot) : defaults.at(slot);
-        QVERIFY2(text == expected, qPrintable(QStringLiteral("slot %1: \"%2\", expected \"%3\"")
-                                                  .arg(slot)
-                                                  .arg(text, expected)));
+        QVERIFY2(
+            text == expected,
+            qPrintable(
+                QStringLiteral("slot %1: \"%2\", expected \"%3\"").arg(slot).arg(text, expected)));
     }
     // Label2, the "..." buttons and the lists are out of the file's reach.
     QCOMPARE(label("Label2"), QStringLiteral("Port"));
