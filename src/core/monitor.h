@@ -5,6 +5,7 @@
 #include "link/port_handle.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -42,9 +43,13 @@ public:
     // midnight, not only the first.
     QDate FLastSlotDay;
     // The total that a zeroing read, as long as FCount still holds it: the
-    // base is already 0, and on-change mode must not record that old total a
-    // second time. Cleared by the record tick once FCount has moved on.
+    // base is already 0, so that old total must not be recorded a second
+    // time. Cleared by the first reading the poll tick takes after the
+    // zeroing, or by the record tick once FCount has moved on.
     std::optional<qint32> FCountAtZero;
+    // A clock-aligned slot that came before that first reading: recorded,
+    // with its own time, as soon as the reading is there.
+    std::optional<QDateTime> FHeldSlot;
 
     // --- message texts (defaults by SetDefaultTexts, replaced by LoadTexts) ---
     QString MsgStopRecording;

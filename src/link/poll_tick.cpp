@@ -89,9 +89,11 @@ void Monitor::Timer1Timer()
         FCount = a;
         FBaseCount = a;
         FLastReading = a;
+        FCountAtZero.reset();
         break;
     case counter::FilterStep::Take:
         FCount = a;
+        FCountAtZero.reset();
         break;
     case counter::FilterStep::Confirm: {
         // Asked again without a purge: a real change shows twice in a row, a
@@ -105,6 +107,7 @@ void Monitor::Timer1Timer()
             const counter::JumpVerdict verdict = counter::confirmJump(FLastReading, a, c);
             if (verdict.take) {
                 FCount = c;
+                FCountAtZero.reset();
                 if (verdict.baseToZero)
                     FBaseCount = 0;
             }

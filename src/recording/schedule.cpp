@@ -37,6 +37,14 @@ void Monitor::Timer2Timer()
     const QDateTime now = m_clock.now();
     const qint32 second = schedule::SecondsOfDay(now);
     if (FPeriodSeconds != 0) {
+        // Right after a zeroing FCount is the old total against the base 0:
+        // a slot waits for the counter's new total instead of counting the
+        // old one twice.
+        if (FHeldSlot && !FCountAtZero) {
+            const QDateTime held = *FHeldSlot;
+            FHeldSlot.reset();
+            RecordMeasurement(held);
+        }
         // The date counts too: a period of a day or more has midnight as its
         // only slot, and each midnight is a new one.
         if (second == FLastSlot && now.date() == FLastSlotDay)
@@ -45,7 +53,10 @@ void Monitor::Timer2Timer()
             return;
         FLastSlot = second;
         FLastSlotDay = now.date();
-        RecordMeasurement(now);
+        if (FCountAtZero)
+            FHeldSlot = now;
+        else
+            RecordMeasurement(now);
         return;
     }
     // Right after a zeroing FCount is the old total until a reading replaces it.

@@ -19,6 +19,8 @@ private slots:
     void eightBytesAreNoConfirmation();
     void oneTimeForRecordSlotAndZeroLine();
     void onChangeModeCountsTheOldTotalOnce();
+    void slotBeforeTheNewTotalWaitsForIt_data();
+    void slotBeforeTheNewTotalWaitsForIt();
 };
 
 namespace
@@ -249,6 +251,57 @@ void TestZeroing::onChangeModeCountsTheOldTotalOnce()
     QTRY_COMPARE_WITH_TIMEOUT((m.Timer1Timer(), m.FCount), 3, 10000);
     m.Timer2Timer();
     QCOMPARE(rows().last(), QStringLiteral("2007-05-14,13:45:00,3,3,"));
+    m.Timer1.stop();
+    m.Timer2.stop();
+}
+
+void TestZeroing::slotBeforeTheNewTotalWaitsForIt_data()
+{
+    QTest::addColumn<qint32>("total"); // the counter's total at the zeroing
+    QTest::addColumn<qint32>("base");
+    QTest::addColumn<QString>("zeroRow");
+    QTest::newRow("persons since the last record")
+        << 1234 << 1000 << "2007-05-14,13:45:00,1234,234,C";
+    // The new total equals the old one: only the poll tells them apart.
+    QTest::newRow("counter at 0") << 0 << 0 << "2007-05-14,13:45:00,0,0,C";
+}
+
+// With a period, a slot that comes after the zeroing but before a poll has
+// brought the counter's new total is recorded once that total is there, with
+// the slot's time: never the old total a second time against the base 0.
+void TestZeroing::slotBeforeTheNewTotalWaitsForIt()
+{
+    QFETCH(qint32, total);
+    QFETCH(qint32, base);
+    QFETCH(QString, zeroRow);
+    ZeroFixture f(base, base, base);
+    QVERIFY(f.connect());
+    QVERIFY(f.tell(QStringLiteral("total ") + QString::number(total)));
+    Monitor &m = *f.monitor;
+    m.FPeriod = 1;
+    m.FPeriodUnit = 0;
+    m.UpdatePeriodSeconds();
+    const auto rows = [&] { return MonitorFixture::readLines(m.FDayFileName).mid(1); };
+
+    m.ZeroCounter();
+    QCOMPARE(rows(), QStringList{zeroRow});
+    f.steppingClock.set(QDateTime(QDate(2007, 5, 14), QTime(13, 45, 1)));
+    m.Timer2Timer();
+    QCOMPARE(rows().size(), 1);
+
+    QTRY_VERIFY_WITH_TIMEOUT((m.Timer1Timer(), !m.FCountAtZero), 10000);
+    QCOMPARE(m.FCount, 0);
+    f.steppingClock.set(QDateTime(QDate(2007, 5, 14), QTime(13, 45, 1, 500)));
+    m.Timer2Timer();
+    QCOMPARE(rows(), (QStringList{zeroRow, "2007-05-14,13:45:01,0,0,"}));
+
+    // The next slots are recorded as usual.
+    QVERIFY(f.tell(QStringLiteral("pass 2")));
+    QTRY_COMPARE_WITH_TIMEOUT((m.Timer1Timer(), m.FCount), 2, 10000);
+    f.steppingClock.set(QDateTime(QDate(2007, 5, 14), QTime(13, 45, 2)));
+    m.Timer2Timer();
+    m.Timer2Timer();
+    QCOMPARE(rows().mid(2), QStringList{"2007-05-14,13:45:02,2,2,"});
     m.Timer1.stop();
     m.Timer2.stop();
 }
