@@ -22,13 +22,16 @@ struct Run {
 
     QString out() const { return dir.filePath(QStringLiteral("out")); }
 
-    bool start()
+    // `counterFirst`: a command for the counter before the program starts.
+    bool start(const std::string &counterFirst = {})
     {
         std::string error;
         if (!sim.start(&error)) {
             qWarning("counter: %s", error.c_str());
             return false;
         }
+        if (!counterFirst.empty() && !sim.command(counterFirst).empty())
+            return false;
         QDir(dir.path()).mkpath(QStringLiteral("bin"));
         const QString binary = dir.filePath(QStringLiteral("bin/talvik90"));
         if (!QFile::copy(QStringLiteral(TALVIK90_BINARY), binary))
@@ -141,6 +144,29 @@ private slots:
         QCOMPARE(run.count("Brak połączenia!"), 0);
         QCOMPARE(run.count("Połączenie przywrócone"), 0);
         QCOMPARE(run.count("Close"), 1);
+    }
+
+    // A counter switched on after the monitor's first record: the records
+    // before hold 0, and its total at the first reading is no person of this
+    // run.
+    void counterSwitchedOnLater()
+    {
+        Run run;
+        QVERIFY(run.start("silent"));
+        QVERIFY(run.waitForRecord(0));
+        QVERIFY(run.sim.command("speak").empty());
+        QVERIFY(run.waitForRecord(1000));
+        QVERIFY(run.sim.command("pass 5").empty());
+        QVERIFY(run.waitForRecord(1005));
+        QVERIFY(run.stop());
+
+        int sum = 0;
+        for (const QStringList &row : run.dayRows()) {
+            QVERIFY2(QStringList({"0", "1000", "1005"}).contains(row[2]),
+                     qPrintable(row.join(',')));
+            sum += row[3].toInt();
+        }
+        QCOMPARE(sum, 5);
     }
 
     void counterPulledOutAndBack()

@@ -35,7 +35,8 @@ QByteArray zeroCommand(const QByteArray &countReply);
 // What the jump filter does with a first reading `a`, given the base and the
 // last accepted reading.
 enum class FilterStep {
-    TakeAsFirst, // no reading yet: count, base and last reading all become a
+    TakeAsFirst, // no reading yet (no base or no last reading): count, base
+                 // and last reading all become a
     Take,        // a step of at most 10: the count becomes a
     Confirm,     // a jump of more than 10: ask once more before believing it
 };

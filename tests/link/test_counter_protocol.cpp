@@ -93,6 +93,10 @@ private slots:
         QTest::addColumn<FilterStep>("step");
         QTest::newRow("no reading yet") << -1 << -1 << 1234 << FilterStep::TakeAsFirst;
         QTest::newRow("no base, a last reading") << -1 << 100 << 5000 << FilterStep::TakeAsFirst;
+        // A record without a reading leaves the base at the count 0.
+        QTest::newRow("a record, no reading yet") << 0 << -1 << 5000 << FilterStep::TakeAsFirst;
+        QTest::newRow("a record, no reading yet, total 0")
+            << 0 << -1 << 0 << FilterStep::TakeAsFirst;
         QTest::newRow("up by 10") << 100 << 100 << 110 << FilterStep::Take;
         QTest::newRow("down by 10") << 100 << 500 << 490 << FilterStep::Take;
         QTest::newRow("up by 11") << 100 << 100 << 111 << FilterStep::Confirm;

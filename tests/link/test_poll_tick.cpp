@@ -59,6 +59,11 @@ private slots:
         QTest::newRow("CR first after a lost link")
             << "badstart" << L{100, 100, 100} << false << L{100, 100, 100} << false << 300 << ""
             << QStringList{restored};
+        // The counter came on after a record without a reading: its total
+        // becomes the base, it is not counted as persons.
+        QTest::newRow("first reading after a record without one")
+            << "total 5000" << L{0, 0, -1} << false << L{5000, 5000, 5000} << true << 300 << ""
+            << QStringList{restored};
         QTest::newRow("answer after a lost link")
             << "total 105" << L{100, 100, 100} << false << L{105, 100, 105} << true << 300 << ""
             << QStringList{restored};
