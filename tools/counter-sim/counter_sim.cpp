@@ -286,7 +286,7 @@ struct CounterSim::Impl {
         std::ostringstream s;
         s << "total=" << sixDigits(total) << " passed=" << passed << " polls=" << polls
           << " zeros=" << zeros << " connected=" << (master >= 0 ? "yes" : "no")
-          << " silent=" << (silent ? "yes" : "no") << " device=";
+          << " silent=" << (silent ? "yes" : "no") << " pending=" << faults.size() << " device=";
         std::lock_guard lock(mutex);
         s << (options.linkPath.empty() ? ptsPath : options.linkPath);
         return s.str();
@@ -552,7 +552,8 @@ std::string CounterSim::help()
 {
     return R"(Commands, one a line on standard input:
   status          total, persons let through, polls and zero commands seen,
-                  whether the line is connected, and the device path
+                  whether the line is connected or silent, how many of the
+                  answers below are still waiting, and the device path
   pass [N]        N persons (1) pass the photocell now
   rate R          R persons a second pass from now on (0 stops them)
   total N         set the running total to N (0 to 999999)
