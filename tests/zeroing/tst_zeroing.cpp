@@ -16,6 +16,7 @@ class TestZeroing : public QObject
 private slots:
     void outcomes_data();
     void outcomes();
+    void firstReadingAfterARecordWithoutOne();
     void eightBytesAreNoConfirmation();
     void oneTimeForRecordSlotAndZeroLine();
     void onChangeModeCountsTheOldTotalOnce();
@@ -150,6 +151,23 @@ void TestZeroing::outcomes()
     QCOMPARE(m.FErrorFlags, record.isEmpty() ? QStringLiteral("C") : QString());
     if (totalAfter >= 0)
         QTRY_COMPARE(f.sim.total(), totalAfter);
+}
+
+// A record made while the counter had never answered left the base at 0:
+// the zeroing's reading is still the first one and counts nobody.
+void TestZeroing::firstReadingAfterARecordWithoutOne()
+{
+    ZeroFixture f(0, 0, -1);
+    QVERIFY(f.connect());
+    QVERIFY(f.tell(QStringLiteral("total 1234")));
+    Monitor &m = *f.monitor;
+
+    m.ZeroCounter();
+
+    QCOMPARE(f.logTexts(), (QStringList{"1234 - 0", "Zero"}));
+    QCOMPARE(m.FLastReading, 1234);
+    QCOMPARE(m.FBaseCount, 0);
+    QTRY_COMPARE(f.sim.total(), 0);
 }
 
 // A counter whose confirmation is one byte short, played over a pseudo-
