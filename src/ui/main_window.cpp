@@ -12,8 +12,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextBlock>
-#include <QTextCursor>
+#include <QTextDocument>
 
 namespace
 {
@@ -71,6 +70,9 @@ TForm1::TForm1(Clock &clock, Prompts &prompts, const Environment &env, const Reg
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setFont(boldFont(11));
+    // Nobody edits the log: an undo history would keep every line ever
+    // appended or taken off, and grow for as long as the monitor runs.
+    Memo1->setUndoRedoEnabled(false);
 
     btnUstawienia = new QPushButton(QStringLiteral("Ustawienia"), this);
     btnUstawienia->setObjectName(QStringLiteral("btnUstawienia"));
@@ -149,7 +151,18 @@ int TForm1::logLineCount() const
 
 void TForm1::appendLogLine(const QString &line)
 {
-    Memo1->appendPlainText(line);
+    if (m_linesToDrop == 0) {
+        Memo1->appendPlainText(line);
+    } else {
+        // The editor's own block limit takes the oldest line off while it
+        // appends, and then scrolls the log by one line; taking it off by
+        // itself would repaint the whole log at every line once it is full.
+        QTextDocument *document = Memo1->document();
+        document->setMaximumBlockCount(document->blockCount() + 1 - m_linesToDrop);
+        Memo1->appendPlainText(line);
+        document->setMaximumBlockCount(0);
+        m_linesToDrop = 0;
+    }
     ++m_logLines;
 }
 
@@ -157,10 +170,8 @@ void TForm1::deleteFirstLogLine()
 {
     if (m_logLines == 0)
         return;
-    QTextCursor cursor(Memo1->document()->firstBlock());
-    if (!cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor))
-        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
+    // Goes with the next appended line, which always follows at once.
+    ++m_linesToDrop;
     --m_logLines;
 }
 
@@ -168,6 +179,7 @@ void TForm1::clearLog()
 {
     Memo1->clear();
     m_logLines = 0;
+    m_linesToDrop = 0;
 }
 
 void TForm1::bringToFront()

@@ -61,6 +61,7 @@ private:
     TFUstaw *m_settings = nullptr;
     TFInfo *m_info = nullptr;
     int m_logLines = 0;
+    int m_linesToDrop = 0; // taken off the log with the next appended line
     bool m_closeConfirmed = false;
     QList<int> m_fontIds; // speculum, VeraMoBd, Couriero; -1 when missing
 };

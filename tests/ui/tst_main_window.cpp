@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTimer>
 #include <QtTest>
 
@@ -21,6 +22,8 @@ private slots:
     void locationChange_data();
     void locationChange();
     void aboutButtonShowsTheAboutWindow();
+    void logKeepsTheLast201Lines_data();
+    void logKeepsTheLast201Lines();
 };
 
 void TestMainWindow::layout_data()
@@ -162,6 +165,50 @@ void TestMainWindow::aboutButtonShowsTheAboutWindow()
     QVERIFY(shown);
     QVERIFY(!f.info->isVisible());
     QCOMPARE(f.form->Memo1->toPlainText(), logBefore);
+}
+
+void TestMainWindow::logKeepsTheLast201Lines_data()
+{
+    QTest::addColumn<int>("added");
+    QTest::addColumn<int>("clearedAfter"); // lines added before the log is emptied, -1 never
+    QTest::newRow("a few") << 4 << -1;
+    QTest::newRow("up to full") << 198 << -1;
+    QTest::newRow("one past full") << 200 << -1;
+    QTest::newRow("long past full") << 650 << -1;
+    QTest::newRow("emptied when full, then filled again") << 450 << 230;
+}
+
+void TestMainWindow::logKeepsTheLast201Lines()
+{
+    QFETCH(int, added);
+    QFETCH(int, clearedAfter);
+    WindowsFixture f;
+    f.writeSettings({QStringLiteral("Lokalizacja=Hala")});
+    f.start();
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form));
+    QPlainTextEdit *memo = f.form->Memo1;
+    QStringList expected = memo->toPlainText().split(u'\n');
+    QCOMPARE(f.form->logLineCount(), expected.size());
+
+    for (int i = 0; i < added; ++i) {
+        if (i == clearedAfter) {
+            f.form->clearLog();
+            expected.clear();
+        }
+        const QString line = QStringLiteral("2007-05-14 12:00:00 - %1 - 1").arg(i);
+        f.monitor().AddLogLine(line);
+        if (expected.size() > 200)
+            expected.removeFirst();
+        expected.append(line);
+        if (i % 50 == 0)
+            QCoreApplication::processEvents(); // painted now and then, as while running
+    }
+    QCOMPARE(memo->toPlainText().split(u'\n'), expected);
+    QCOMPARE(memo->document()->blockCount(), expected.size());
+    QCOMPARE(f.form->logLineCount(), expected.size());
+    // A log nobody edits keeps no undo history, which would grow with every line.
+    QVERIFY(!memo->document()->isUndoAvailable());
 }
 
 QTEST_MAIN(TestMainWindow)
