@@ -62,12 +62,14 @@ QByteArray zeroCommand(const QByteArray &countReply)
     return QByteArrayLiteral("c") + countReply.mid(2, 6);
 }
 
+bool noReadingYet(qint32 base, qint32 lastReading)
+{
+    return base == -1 || lastReading == -1;
+}
+
 FilterStep filterStep(qint32 base, qint32 lastReading, qint32 a)
 {
-    // A record made before the counter ever answered moves the base from -1
-    // to the count 0; the first reading must still become the base, or the
-    // next increment would be the counter's whole total.
-    if (base == -1 || lastReading == -1)
+    if (noReadingYet(base, lastReading))
         return FilterStep::TakeAsFirst;
     if (qAbs(qint64(a) - lastReading) <= 10)
         return FilterStep::Take;

@@ -32,6 +32,12 @@ qint32 readingOf(const QByteArray &reply, qint32 fallback);
 // "c" followed by bytes 2 to 7 of the count reply, whatever they hold.
 QByteArray zeroCommand(const QByteArray &countReply);
 
+// No reading has been taken yet. A record made before the counter ever
+// answered moves the base from -1 to the count 0, so the last reading tells
+// as well: the next reading must become the base, or the next increment would
+// be the counter's whole total.
+bool noReadingYet(qint32 base, qint32 lastReading);
+
 // What the jump filter does with a first reading `a`, given the base and the
 // last accepted reading.
 enum class FilterStep {

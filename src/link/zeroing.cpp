@@ -23,9 +23,7 @@ void Monitor::ZeroCounter()
     // the person asked for this reading.
     const qint32 reading = counter::readingOf(reply, FBaseCount);
     FCount = reading;
-    // No reading yet (a record may have moved the base to 0 already): this
-    // one is the first, so the counter's earlier total is no one's increment.
-    if (FBaseCount == -1 || FLastReading == -1) {
+    if (counter::noReadingYet(FBaseCount, FLastReading)) {
         FBaseCount = reading;
         FLastReading = reading;
     }
