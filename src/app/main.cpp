@@ -1,14 +1,12 @@
+#include "app/headless.h"
+#include "app/shutdown_signals.h"
 #include "core/app_info.h"
 #include "core/clock.h"
 #include "core/environment.h"
-#include "core/headless.h"
 #include "core/regional_format.h"
-#include "core/shutdown_signals.h"
-#include "settings/settings_dialog.h"
-#include "ui/about_window.h"
-#include "ui/application.h"
-#include "ui/main_window.h"
-#include "ui/message_box_prompts.h"
+#include "widgets/application.h"
+#include "widgets/message_box_prompts.h"
+#include "widgets/monitor_windows.h"
 
 int main(int argc, char **argv)
 {
@@ -26,17 +24,12 @@ int main(int argc, char **argv)
     ShutdownSignals shutdownSignals;
     SystemClock clock;
     MessageBoxPrompts prompts;
-    // The windows are created in this order: each creation relies on the one
-    // before it.
-    TForm1 form(clock, prompts, Environment::fromSystem(), RegionalFormat::fromSystem());
-    prompts.setParent(&form);
-    TFUstaw settings(form.monitor(), form.laCount, &form);
-    TFInfo info(&form);
-    form.setDialogs(&settings, &info);
+    MonitorWindows windows(clock, prompts, Environment::fromSystem(), RegionalFormat::fromSystem());
+    prompts.setParent(&windows.mainWindow());
 
-    QObject::connect(&shutdownSignals, &ShutdownSignals::requested, &form,
-                     &TForm1::closeWithoutAsking);
+    QObject::connect(&shutdownSignals, &ShutdownSignals::requested, &windows.mainWindow(),
+                     &MainWindow::closeWithoutAsking);
 
-    form.show();
+    windows.mainWindow().show();
     return app.exec();
 }

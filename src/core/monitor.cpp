@@ -1,46 +1,208 @@
 #include "monitor.h"
 
+#include "core/app_info.h"
 #include "core/clock.h"
 #include "core/monitor_view.h"
+#include "core/prompts.h"
+#include "link/counter_protocol.h"
+
+namespace
+{
+
+constexpr int kFirstPollIntervalMs = 300;
+constexpr int kRecordTickMs = 100;
+
+// A different interval restarts the countdown; the same one changes nothing.
+void setInterval(QTimer &timer, int ms)
+{
+    if (timer.interval() != ms)
+        timer.setInterval(ms);
+}
+
+// Enabling a running timer must not restart it.
+void enable(QTimer &timer)
+{
+    if (!timer.isActive())
+        timer.start();
+}
+
+} // namespace
 
 Monitor::Monitor(Clock &clock, MonitorView &view, Prompts &prompts, const Environment &env,
                  const RegionalFormat &format, QObject *parent)
-    : QObject(parent), m_clock(clock), m_view(view), m_prompts(prompts), m_env(env),
-      m_format(format)
+    : QObject(parent), m_clock(clock), m_view(view), m_prompts(prompts), m_format(format),
+      m_settingsFile(env), m_files(m_format), m_log(clock, m_format, view, m_files, *this),
+      m_recorder(m_totals, m_log, m_files, *this, m_settings, m_texts),
+      m_poller(m_totals, m_log, m_texts)
 {
-    Timer1.setInterval(300);
-    Timer2.setInterval(100);
-    connect(&Timer1, &QTimer::timeout, this, &Monitor::Timer1Timer);
-    connect(&Timer2, &QTimer::timeout, this, &Monitor::Timer2Timer);
+    m_pollTimer.setObjectName(QStringLiteral("pollTimer"));
+    m_recordTimer.setObjectName(QStringLiteral("recordTimer"));
+    // Children, so that window tests find them by name; as members they are
+    // gone before QObject would delete its children.
+    m_pollTimer.setParent(this);
+    m_recordTimer.setParent(this);
+    m_pollTimer.setInterval(kFirstPollIntervalMs);
+    m_recordTimer.setInterval(kRecordTickMs);
+    connect(&m_pollTimer, &QTimer::timeout, this, &Monitor::pollTick);
+    connect(&m_recordTimer, &QTimer::timeout, this, &Monitor::recordTick);
 }
 
-qint32 Monitor::GetIncrement() const
+Monitor::~Monitor()
 {
-    if (FBaseCount < 0)
-        return FCount;
-    // Both values are six-digit totals or -1, so the difference cannot overflow.
-    const qint32 d = FCount - FBaseCount;
-    if (d < -900000)
-        return d + 1000000; // the counter passed 999999 and began again at 0
-    return d;
+    m_pollTimer.stop();
+    m_recordTimer.stop();
 }
 
-void Monitor::StartMonitoring()
+void Monitor::start()
 {
-    FCount = 0;
-    FBaseCount = -1;
-    FLastReading = -1;
-    AddDatedLine(MsgStart);
+    m_view.setCountText(QString());
+    m_texts = MonitorTexts::load();
+    m_settings = m_settingsFile.load();
+    m_schedule.setPeriodSeconds(m_settings.periodSeconds());
+    m_view.setCaption(kApplicationTitle + QStringLiteral(" : ") + m_settings.location);
+    m_log.add(m_settings.location);
+    m_totals.start();
+    m_log.addDated(m_texts.start);
+    prepareFileNames();
+    m_log.flush();
+    showCount();
+    m_schedule.reset();
+    m_pollTimer.start();
+
+    m_poller.setPortName(m_settings.port);
+    if (!m_settings.port.isEmpty())
+        m_poller.openPort();
+    m_poller.logPortState();
 }
 
-void Monitor::ShowCount()
+bool Monitor::confirmClose()
 {
-    const QString text = QString::number(FCount);
+    return m_prompts.question(kBoxCaptionPrefix + m_texts.warning, m_texts.stopRecording);
+}
+
+void Monitor::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    // A fixed word: the language file does not reach it.
+    m_log.addDated(QStringLiteral("Close"));
+    m_log.flush();
+}
+
+void Monitor::applySettings(const Settings &settings)
+{
+    if (settings.port != m_settings.port) {
+        m_settings.port = settings.port;
+        m_poller.setPortName(settings.port);
+        m_poller.openPort();
+        m_poller.logPortState();
+        if (m_poller.portStatus().open)
+            m_settingsFile.savePort(settings.port);
+        m_log.flush();
+    }
+    const bool newLocation = settings.location != m_settings.location;
+    const QString port = m_settings.port;
+    m_settings = settings;
+    m_settings.port = port;
+    m_schedule.setPeriodSeconds(m_settings.periodSeconds());
+    if (newLocation) {
+        pauseTicks();
+        m_view.setCaption(kApplicationTitle + QStringLiteral(" : ") + m_settings.location);
+        prepareFileNames();
+        resumeTicks();
+    }
+    m_settingsFile.save(m_settings);
+}
+
+void Monitor::zeroCounter()
+{
+    const std::optional<QByteArray> reply = m_poller.requestTotal();
+    if (!reply) {
+        m_prompts.error(kBoxCaptionPrefix + m_texts.error, m_texts.counterNotZeroed);
+        return;
+    }
+    // One time for the record and the zero line: that of the reply.
+    const QDateTime t = m_clock.now();
+    // The start bytes are not examined and the jump filter is not applied:
+    // the person asked for this reading.
+    m_totals.takeZeroingReading(counter::readingOf(*reply, m_totals.base()));
+    showCount();
+    // The record tick takes this second as recorded.
+    m_schedule.markRecorded(t);
+    record(t);
+    m_totals.zeroed();
+
+    if (m_poller.zero(*reply))
+        m_log.addAt(t, m_texts.zero);
+    else
+        m_prompts.error(kBoxCaptionPrefix + m_texts.error, m_texts.zeroNotConfirmed);
+}
+
+void Monitor::pollTick()
+{
+    const PollOutcome outcome = m_poller.poll();
+    setInterval(m_pollTimer, outcome.pollIntervalMs);
+    if (outcome.recordTickOn)
+        enable(m_recordTimer);
+}
+
+void Monitor::recordTick()
+{
+    showCount();
+    const QDateTime now = m_clock.now();
+    const QList<QDateTime> due =
+        m_schedule.due(now, m_totals.holdsOldTotal(), m_totals.base() != m_totals.count());
+    for (const QDateTime &t : due)
+        record(t);
+}
+
+void Monitor::report(const QString &path)
+{
+    pauseTicks();
+    m_view.bringToFront();
+    m_prompts.fileError(kApplicationTitle, m_texts.fileError + QStringLiteral(": ") + path);
+    resumeTicks();
+}
+
+void Monitor::pauseTicks()
+{
+    m_pollTimer.stop();
+    m_recordTimer.stop();
+}
+
+void Monitor::resumeTicks()
+{
+    m_pollTimer.start();
+    m_recordTimer.start();
+}
+
+void Monitor::prepareFileNames()
+{
+    m_files.prepare(m_settings.folder, m_settings.location, m_clock.now().date());
+}
+
+void Monitor::checkDayChange()
+{
+    if (m_clock.now().date() == m_files.day())
+        return;
+    pauseTicks();
+    m_log.clearForNewDay();
+    m_log.add(m_settings.location);
+    prepareFileNames();
+    resumeTicks();
+}
+
+void Monitor::record(const QDateTime &t)
+{
+    // A record after midnight belongs to the new day's files.
+    checkDayChange();
+    m_recorder.record(t, m_clock.now().date());
+}
+
+void Monitor::showCount()
+{
+    const QString text = QString::number(m_totals.count());
     if (text != m_view.countText())
         m_view.setCountText(text);
-}
-
-void Monitor::AddDatedLine(const QString &text)
-{
-    AddLogLine(Stamp(m_clock.now()) + QStringLiteral(" - ") + text);
 }

@@ -12,9 +12,6 @@ public:
     virtual QString countText() const = 0;
     virtual void setCountText(const QString &text) = 0;
     virtual void setCaption(const QString &caption) = 0;
-    // Captions of the main window's two buttons, from the language file
-    // (slot 0: settings, slot 1: info).
-    virtual void setButtonCaption(int slot, const QString &text) = 0;
 
     virtual int logLineCount() const = 0;
     virtual void appendLogLine(const QString &line) = 0;

@@ -62,14 +62,9 @@ QByteArray zeroCommand(const QByteArray &countReply)
     return QByteArrayLiteral("c") + countReply.mid(2, 6);
 }
 
-bool noReadingYet(qint32 base, qint32 lastReading)
+FilterStep filterStep(bool hasReading, qint32 lastReading, qint32 a)
 {
-    return base == -1 || lastReading == -1;
-}
-
-FilterStep filterStep(qint32 base, qint32 lastReading, qint32 a)
-{
-    if (noReadingYet(base, lastReading))
+    if (!hasReading)
         return FilterStep::TakeAsFirst;
     if (qAbs(qint64(a) - lastReading) <= 10)
         return FilterStep::Take;

@@ -32,21 +32,14 @@ qint32 readingOf(const QByteArray &reply, qint32 fallback);
 // "c" followed by bytes 2 to 7 of the count reply, whatever they hold.
 QByteArray zeroCommand(const QByteArray &countReply);
 
-// No reading has been taken yet. A record made before the counter ever
-// answered moves the base from -1 to the count 0, so the last reading tells
-// as well: the next reading must become the base, or the next increment would
-// be the counter's whole total.
-bool noReadingYet(qint32 base, qint32 lastReading);
-
-// What the jump filter does with a first reading `a`, given the base and the
-// last accepted reading.
+// What the jump filter does with a first reading `a`, given whether the
+// counter has been read before and the last accepted reading.
 enum class FilterStep {
-    TakeAsFirst, // no reading yet (no base or no last reading): count, base
-                 // and last reading all become a
+    TakeAsFirst, // no reading yet: count, base and last reading all become a
     Take,        // a step of at most 10: the count becomes a
     Confirm,     // a jump of more than 10: ask once more before believing it
 };
-FilterStep filterStep(qint32 base, qint32 lastReading, qint32 a);
+FilterStep filterStep(bool hasReading, qint32 lastReading, qint32 a);
 
 // The verdict on a jump from `lastReading` to `a` that the confirming poll
 // answered with `c`.

@@ -1,42 +1,59 @@
-#include "core/app_info.h"
-#include "core/monitor.h"
+#include "event_log.h"
+
+#include "core/clock.h"
 #include "core/monitor_view.h"
-#include "core/prompts.h"
+#include "core/regional_format.h"
+#include "recording/file_errors.h"
+#include "recording/output_files.h"
 #include "recording/text_file.h"
 
-void Monitor::AddLogLine(const QString &line)
+#include <QFileInfo>
+
+namespace
 {
-    // The screen keeps 201 lines: the oldest goes once more than 200 are shown.
-    if (m_view.logLineCount() > 200)
+constexpr int kScreenLines = 201;
+} // namespace
+
+EventLog::EventLog(const Clock &clock, const RegionalFormat &format, MonitorView &view,
+                   const OutputFiles &files, FileErrors &errors)
+    : m_clock(clock), m_format(format), m_view(view), m_files(files), m_errors(errors)
+{
+}
+
+void EventLog::add(const QString &line)
+{
+    if (m_view.logLineCount() >= kScreenLines)
         m_view.deleteFirstLogLine();
     m_view.appendLogLine(line);
-    FPendingLines.append(line);
+    m_pending.append(line);
 }
 
-void Monitor::FlushLog()
+void EventLog::addDated(const QString &text)
 {
-    const QString folder = textfile::withDelimiter(FFolder);
-    textfile::ensureFolder(folder);
-    // Without a name (its preparation failed) there is nothing to open: the
-    // lines stay pending and the box names the folder they were meant for.
-    if (FLogFileName.isEmpty()) {
-        ShowFileError(folder);
-        return;
-    }
-    if (!textfile::appendLines(FLogFileName, FPendingLines)) {
-        // The lines stay pending; the next flush writes them with the newer ones.
-        ShowFileError(FLogFileName);
-        return;
-    }
-    FPendingLines.clear();
+    addAt(m_clock.now(), text);
 }
 
-void Monitor::ShowFileError(const QString &path)
+void EventLog::addAt(const QDateTime &t, const QString &text)
 {
-    Timer1.stop();
-    Timer2.stop();
-    m_view.bringToFront();
-    m_prompts.fileError(kApplicationTitle, MsgFileError + QStringLiteral(": ") + path);
-    Timer1.start();
-    Timer2.start();
+    add(m_format.stamp(t) + QStringLiteral(" - ") + text);
+}
+
+bool EventLog::flush()
+{
+    const QString file = m_files.logFile();
+    if (file.isEmpty())
+        return false; // no day prepared yet: the lines wait
+    textfile::ensureFolder(QFileInfo(file).path());
+    if (!textfile::appendLines(file, m_pending)) {
+        m_errors.report(file);
+        return false;
+    }
+    m_pending.clear();
+    return true;
+}
+
+void EventLog::clearForNewDay()
+{
+    m_view.clearLog();
+    m_pending.clear();
 }

@@ -1,11 +1,6 @@
 #include "file_names.h"
 
-#include "core/clock.h"
-#include "core/monitor.h"
-#include "core/monitor_view.h"
 #include "recording/text_file.h"
-
-#include <QFileInfo>
 
 namespace filenames
 {
@@ -50,31 +45,3 @@ QString withLetter(const QString &logName, const std::function<bool(const QStrin
 }
 
 } // namespace filenames
-
-void Monitor::PrepareFileNames()
-{
-    const QDateTime now = m_clock.now();
-    FFileDay = now.date();
-    textfile::ensureFolder(textfile::withDelimiter(FFolder));
-    const filenames::DayFiles files = filenames::make(FFolder, FLocation, FFileDay);
-    FDayFileName = files.day;
-    FMonthFileName = files.month;
-    FLogFileName = filenames::withLetter(
-        files.log, [](const QString &name) { return QFileInfo::exists(name); });
-}
-
-void Monitor::CheckDayChange()
-{
-    if (m_clock.now().date() == FFileDay)
-        return;
-    Timer1.stop();
-    Timer2.stop();
-    m_view.clearLog();
-    // Lines not flushed by the old day are dropped, as the old day's file
-    // is closed for good.
-    FPendingLines.clear();
-    AddLogLine(FLocation);
-    PrepareFileNames();
-    Timer1.start();
-    Timer2.start();
-}

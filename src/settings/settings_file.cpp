@@ -1,10 +1,12 @@
-#include "core/monitor.h"
+#include "settings_file.h"
+
 #include "recording/text_file.h"
 #include "settings/profile_file.h"
 #include "settings/settings_keys.h"
 
-#include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace
 {
@@ -21,22 +23,22 @@ QString iniName(const QString &programPath)
 
 } // namespace
 
-QString Monitor::GetSettingsFileName() const
+QString SettingsFile::path() const
 {
     const QString beside = iniName(m_env.programPath);
     if (QFileInfo(beside).isFile())
         return beside;
-    return GetSharedDataFolder() + QFileInfo(beside).fileName();
+    return sharedDataFolder() + QFileInfo(beside).fileName();
 }
 
-QString Monitor::GetSharedDataFolder() const
+QString SettingsFile::sharedDataFolder() const
 {
     const QString folder = textfile::withDelimiter(m_env.configBase) + kVendorFolder;
     textfile::ensureFolder(folder);
     return folder;
 }
 
-QString Monitor::GetDefaultFolder() const
+QString SettingsFile::defaultFolder() const
 {
     const QString programFolder = textfile::withDelimiter(QFileInfo(m_env.programPath).path());
     if (QFileInfo(programFolder + QStringLiteral("Counters")).isDir())
@@ -47,38 +49,34 @@ QString Monitor::GetDefaultFolder() const
     return folder;
 }
 
-void Monitor::LoadSettings()
+Settings SettingsFile::load() const
 {
     using namespace profile;
-    const QString file = GetSettingsFileName();
-    FPortName = readString(file, keys::kSection, keys::kPort, QString());
-    FPeriod = readInteger(file, keys::kSection, keys::kPeriod, 1);
-    FPeriodUnit = readInteger(file, keys::kSection, keys::kPeriodUnit, 1);
-    FFontName = readString(file, keys::kSection, keys::kFont, QStringLiteral("Arial"));
-    FLocation = readString(file, keys::kSection, keys::kLocation, QString());
-    FInsertLocation = readBool(file, keys::kSection, keys::kInsertLocation, true);
-    FFolder = readString(file, keys::kSection, keys::kFolder, GetDefaultFolder());
-    if (FPeriod < 0)
-        FPeriod = 0;
-    if (FPeriodUnit < 0)
-        FPeriodUnit = 0;
-    UpdatePeriodSeconds();
+    const QString file = path();
+    Settings s;
+    s.port = readString(file, keys::kSection, keys::kPort, QString());
+    s.period = std::max(0, readInteger(file, keys::kSection, keys::kPeriod, 1));
+    s.periodUnit = std::max(0, readInteger(file, keys::kSection, keys::kPeriodUnit, 1));
+    s.font = readString(file, keys::kSection, keys::kFont, QStringLiteral("Arial"));
+    s.location = readString(file, keys::kSection, keys::kLocation, QString());
+    s.insertLocation = readBool(file, keys::kSection, keys::kInsertLocation, true);
+    s.folder = readString(file, keys::kSection, keys::kFolder, defaultFolder());
+    return s;
 }
 
-void Monitor::SavePortSetting()
+void SettingsFile::savePort(const QString &port) const
 {
-    profile::writeString(GetSettingsFileName(), keys::kSection, keys::kPort, FPortName);
+    profile::writeString(path(), keys::kSection, keys::kPort, port);
 }
 
-void Monitor::SaveSettings(const QString &fontListText)
+void SettingsFile::save(const Settings &s) const
 {
     using namespace profile;
-    FFontName = fontListText;
-    const QString file = GetSettingsFileName();
-    writeString(file, keys::kSection, keys::kFont, FFontName);
-    writeInteger(file, keys::kSection, keys::kPeriod, FPeriod);
-    writeInteger(file, keys::kSection, keys::kPeriodUnit, FPeriodUnit);
-    writeString(file, keys::kSection, keys::kLocation, FLocation);
-    writeBool(file, keys::kSection, keys::kInsertLocation, FInsertLocation);
-    writeString(file, keys::kSection, keys::kFolder, FFolder);
+    const QString file = path();
+    writeString(file, keys::kSection, keys::kFont, s.font);
+    writeInteger(file, keys::kSection, keys::kPeriod, s.period);
+    writeInteger(file, keys::kSection, keys::kPeriodUnit, s.periodUnit);
+    writeString(file, keys::kSection, keys::kLocation, s.location);
+    writeBool(file, keys::kSection, keys::kInsertLocation, s.insertLocation);
+    writeString(file, keys::kSection, keys::kFolder, s.folder);
 }

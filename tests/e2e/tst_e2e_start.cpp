@@ -2,7 +2,6 @@
 // manager or a logout would.
 #include "support/program_run.h"
 
-#include <QDate>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -25,7 +24,8 @@ void TestE2eStart::startAndCloseWriteTheDayLog()
 {
     QFETCH(QStringList, arguments);
     ProgramRun run;
-    run.writeSettings({QStringLiteral("Lokalizacja=\"  Wejście Ż \""), QStringLiteral("Okres=1")});
+    QVERIFY(run.writeSettings(
+        {QStringLiteral("Lokalizacja=\"  Wejście Ż \""), QStringLiteral("Okres=1")}));
     const QString stamp = QStringLiteral("\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}");
     QStringList names;
     for (int start = 0; start < 3; ++start) {
@@ -33,13 +33,13 @@ void TestE2eStart::startAndCloseWriteTheDayLog()
         QVERIFY(run.start(arguments));
         // The location and start lines are written at once.
         QTRY_COMPARE_WITH_TIMEOUT(run.outFiles(QStringLiteral("*.txt")).size(), before.size() + 1,
-                                  15000);
+                                  30000);
         QString name;
         for (const QString &n : run.outFiles(QStringLiteral("*.txt")))
             if (!before.contains(n))
                 name = n;
         const QString file = run.outFolder() + u'/' + name;
-        QTRY_COMPARE_WITH_TIMEOUT(ProgramRun::lines(file).size(), 2, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(ProgramRun::lines(file).size(), 2, 30000);
         QCOMPARE(run.terminate(), 0);
         const QStringList lines = ProgramRun::lines(file);
         QCOMPARE(lines.size(), 4);
@@ -62,10 +62,9 @@ void TestE2eStart::startAndCloseWriteTheDayLog()
                                  QStringLiteral("Wejście Ż_") + day + QStringLiteral("A.txt"),
                                  QStringLiteral("Wejście Ż_") + day + QStringLiteral("B.txt")}));
     // The file holds Windows-1250 bytes with CR LF.
-    QFile raw(run.outFolder() + u'/' + names[0]);
-    QVERIFY(raw.open(QIODevice::ReadOnly));
-    QVERIFY(raw.readAll().startsWith("  Wej\x9c"
-                                     "cie \xaf \r\n"));
+    QVERIFY(ProgramRun::bytes(run.outFolder() + u'/' + names[0])
+                .startsWith("  Wej\x9c"
+                            "cie \xaf \r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestE2eStart)

@@ -1,60 +1,101 @@
 #pragma once
 
-// Runs the built program as a user would: a copy of the binary with its
-// settings file next to it, a temporary destination folder, the offscreen
-// platform, and SIGTERM to close it.
+// The one way the end-to-end tests run the built program, as a user would: a
+// copy of the binary with its settings file next to it, a temporary
+// destination folder, home and configuration folder, the offscreen platform
+// (no display at all with --headless), SIGTERM or SIGKILL to end it, and the
+// files it wrote read back. A run may own a simulated counter kept at a link
+// in its folder, which outlives the program.
 
 #include "core/cp1250.h"
+#include "support/counter_fixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <csignal>
+#include <memory>
 
 class ProgramRun
 {
 public:
     explicit ProgramRun(const QString &binary = QStringLiteral(TALVIK90_BINARY))
     {
-        QDir(m_dir.path()).mkpath(QStringLiteral("bin"));
-        QDir(m_dir.path()).mkpath(QStringLiteral("cwd"));
-        m_program = path(QStringLiteral("bin/talvik90"));
-        QFile::copy(binary, m_program);
+        for (const char *folder : {"bin", "cwd", "home/.config", "runtime"})
+            QDir(m_dir.path()).mkpath(QString::fromLatin1(folder));
+        // Qt ignores a runtime folder that others may enter.
+        QFile::setPermissions(path(QStringLiteral("runtime")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_copied = QFile::copy(binary, program());
     }
     ~ProgramRun()
     {
         if (m_process.state() != QProcess::NotRunning) {
             m_process.kill();
-            m_process.waitForFinished(5000);
+            m_process.waitForFinished(30000);
         }
     }
+    ProgramRun(const ProgramRun &) = delete;
+    ProgramRun &operator=(const ProgramRun &) = delete;
 
     QString path(const QString &relative) const { return m_dir.path() + u'/' + relative; }
+    QString program() const { return path(QStringLiteral("bin/talvik90")); }
     QString outFolder() const { return path(QStringLiteral("out")); }
-    QString program() const { return m_program; }
+
+    // --- the simulated counter ---
+
+    // The path the counter is kept at, also across a hang-up: the port to
+    // give the program (COM=...).
+    QString counterLink() const { return path(QStringLiteral("counter")); }
+    // Starts a counter of the run at counterLink(). False (with a warning)
+    // when it cannot.
+    bool startCounter(talvik90sim::Options options = {})
+    {
+        options.linkPath = counterLink().toStdString();
+        m_counter = std::make_unique<CounterFixture>(std::move(options));
+        return m_counter->startCounter();
+    }
+    CounterFixture &counter() { return *m_counter; }
+    // True once the counter has received `more` polls from now on.
+    bool seesPolls(long more)
+    {
+        const long target = m_counter->sim.polls() + more;
+        return QTest::qWaitFor([&] { return m_counter->sim.polls() >= target; }, 30000);
+    }
+
+    // --- the program ---
 
     // The settings file next to the program, section Params, with Folder set
     // to the temporary destination unless a line sets it.
-    void writeSettings(const QStringList &lines) const
+    bool writeSettings(const QStringList &lines) const
     {
         QStringList all{QStringLiteral("[Params]")};
         all += lines;
-        if (!lines.join(u'\n').contains(QStringLiteral("Folder=")))
+        bool hasFolder = false;
+        for (const QString &line : lines)
+            hasFolder = hasFolder || line.startsWith(QStringLiteral("Folder="));
+        if (!hasFolder)
             all += QStringLiteral("Folder=") + outFolder();
         QFile f(path(QStringLiteral("bin/talvik90.ini")));
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write(cp1250::encode(all.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+               f.write(cp1250::encode(all.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))) >
+                   0;
     }
 
+    // Starts the copy; "--headless" runs it with no display at all, as on an
+    // unattended box. False when it did not start.
     bool start(const QStringList &arguments = {})
     {
+        if (!m_copied)
+            return false;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         if (arguments.contains(QStringLiteral("--headless"))) {
-            // No display at all, as on an unattended box.
             env.remove(QStringLiteral("QT_QPA_PLATFORM"));
             env.remove(QStringLiteral("DISPLAY"));
             env.remove(QStringLiteral("WAYLAND_DISPLAY"));
@@ -62,45 +103,76 @@ public:
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         }
         env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        // Nothing of the user's own: settings, documents and runtime files
+        // all fall in the run's folder.
         env.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("home/.config")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("runtime")));
         m_process.setProcessEnvironment(env);
         m_process.setWorkingDirectory(path(QStringLiteral("cwd")));
-        m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        m_process.start(m_program, arguments);
-        return m_process.waitForStarted(10000);
+        // Its complaints show in the test's output; the event lines it prints
+        // headless stay in the pipe.
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(program(), arguments);
+        return m_process.waitForStarted(30000);
     }
 
-    // SIGTERM, then the exit code (-1 when it did not end in time).
-    int terminate(int timeoutMs = 20000)
+    // SIGTERM, as a service manager or a logout sends; then the exit code
+    // (-1 when it did not end in time or did not end normally).
+    int terminate(int timeoutMs = 30000)
     {
         ::kill(pid_t(m_process.processId()), SIGTERM);
         if (!m_process.waitForFinished(timeoutMs))
             return -1;
         return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
     }
+    // SIGKILL, as a power cut would leave the files; true once it has ended.
+    bool kill()
+    {
+        m_process.kill();
+        return m_process.waitForFinished(30000);
+    }
 
-    QProcess &process() { return m_process; }
+    // --- the files it wrote ---
 
+    // The names in the destination folder that match a wildcard, sorted.
+    QStringList outFiles(const QString &wildcard = QStringLiteral("*")) const
+    {
+        return QDir(outFolder()).entryList({wildcard}, QDir::Files, QDir::Name);
+    }
+    // The path of the first file whose name matches, empty when none does.
+    QString outFile(const QRegularExpression &name) const
+    {
+        for (const QString &n : outFiles())
+            if (name.match(n).hasMatch())
+                return outFolder() + u'/' + n;
+        return QString();
+    }
+    // The lines of every file that matches a wildcard, file after file.
+    QStringList outLines(const QString &wildcard) const
+    {
+        QStringList all;
+        for (const QString &n : outFiles(wildcard))
+            all += lines(outFolder() + u'/' + n);
+        return all;
+    }
+    static QByteArray bytes(const QString &file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
     // The Windows-1250 lines of a file, each with its CR LF taken off.
     static QStringList lines(const QString &file)
     {
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        QString text = cp1250::decode(f.readAll());
+        QString text = cp1250::decode(bytes(file));
         if (text.endsWith(QStringLiteral("\r\n")))
             text.chop(2);
         return text.isEmpty() ? QStringList() : text.split(QStringLiteral("\r\n"));
     }
 
-    QStringList outFiles(const QString &pattern = QStringLiteral("*")) const
-    {
-        return QDir(outFolder()).entryList({pattern}, QDir::Files, QDir::Name);
-    }
-
 private:
     QTemporaryDir m_dir;
-    QString m_program;
+    bool m_copied = false;
+    std::unique_ptr<CounterFixture> m_counter; // stops after the program has ended
     QProcess m_process;
 };

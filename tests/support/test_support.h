@@ -1,13 +1,17 @@
 #pragma once
 
-// Shared pieces of the tests: a view that keeps what the monitor shows, prompts
-// that answer from a script, and a monitor set up in a temporary folder.
+// Shared pieces of the tests: a view that keeps what the monitor shows,
+// prompts that answer from a script, file errors kept in a list, a temporary
+// folder with file helpers, and a monitor set up in one.
 
 #include "core/clock.h"
 #include "core/cp1250.h"
+#include "core/environment.h"
 #include "core/monitor.h"
 #include "core/monitor_view.h"
 #include "core/prompts.h"
+#include "core/regional_format.h"
+#include "recording/file_errors.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -16,6 +20,8 @@
 #include <QList>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -25,7 +31,6 @@ public:
     QString count;
     int countWrites = 0;
     QString caption;
-    QStringList buttonCaptions{QStringLiteral("Ustawienia"), QStringLiteral("Info")};
     QStringList log;
     int broughtToFront = 0;
 
@@ -36,12 +41,23 @@ public:
         ++countWrites;
     }
     void setCaption(const QString &c) override { caption = c; }
-    void setButtonCaption(int slot, const QString &text) override { buttonCaptions[slot] = text; }
     int logLineCount() const override { return int(log.size()); }
     void appendLogLine(const QString &line) override { log.append(line); }
     void deleteFirstLogLine() override { log.removeFirst(); }
     void clearLog() override { log.clear(); }
     void bringToFront() override { ++broughtToFront; }
+
+    // The event lines shown so far, each without its time stamp.
+    QStringList texts() const
+    {
+        QStringList result;
+        for (const QString &line : log) {
+            const qsizetype dash = line.indexOf(QStringLiteral(" - "));
+            const bool dated = dash > 0 && line.at(0).isDigit();
+            result.append(dated ? line.mid(dash + 3) : line);
+        }
+        return result;
+    }
 };
 
 class ScriptedPrompts : public Prompts
@@ -80,44 +96,56 @@ private:
     }
 };
 
-// A monitor whose program, settings, documents and destination folders all lie
-// in one temporary folder, with the formats "yyyy-MM-dd" and "HH:mm:ss".
-struct MonitorFixture {
-    QTemporaryDir dir;
-    ManualClock clock;
-    RecordingView view;
-    ScriptedPrompts prompts;
-    std::unique_ptr<Monitor> monitor;
+// File errors as a part reports them, for tests of a part without a monitor.
+class RecordedFileErrors : public FileErrors
+{
+public:
+    QStringList paths;
+    void report(const QString &path) override { paths.append(path); }
+};
 
-    MonitorFixture()
+// The formats every test writes with: "yyyy-MM-dd" and "HH:mm:ss".
+inline RegionalFormat isoFormat()
+{
+    return RegionalFormat(QStringLiteral("yyyy-MM-dd"), QStringLiteral("HH:mm:ss"));
+}
+
+// A temporary folder with the program's place ("bin/talvik90"), its settings
+// file next to it, and the destination "out".
+struct TempFolder {
+    QTemporaryDir dir;
+
+    TempFolder() { QDir(dir.path()).mkpath(QStringLiteral("bin")); }
+
+    QString path(const QString &relative) const { return dir.path() + u'/' + relative; }
+    QString iniPath() const { return path(QStringLiteral("bin/talvik90.ini")); }
+    QString outPath(const QString &name = QString()) const
     {
-        QDir(dir.path()).mkpath(QStringLiteral("bin"));
+        return name.isEmpty() ? path(QStringLiteral("out")) : path(QStringLiteral("out/") + name);
+    }
+
+    Environment environment() const
+    {
         Environment env;
         env.programPath = path(QStringLiteral("bin/talvik90"));
         env.configBase = path(QStringLiteral("config"));
         env.documentsBase = path(QStringLiteral("documents"));
-        monitor = std::make_unique<Monitor>(
-            clock, view, prompts, env,
-            RegionalFormat(QStringLiteral("yyyy-MM-dd"), QStringLiteral("HH:mm:ss")));
-        monitor->SetDefaultTexts();
+        return env;
     }
 
-    QString path(const QString &relative) const { return dir.path() + u'/' + relative; }
-    // The settings file next to the program.
-    QString iniPath() const { return path(QStringLiteral("bin/talvik90.ini")); }
-
-    // Writes a file from UTF-8 text converted to Windows-1250.
-    void writeCp1250(const QString &relative, const QString &text) const
+    // Writes a file from UTF-8 text converted to Windows-1250; a relative
+    // path lies in the folder.
+    void writeCp1250(const QString &file, const QString &text) const
     {
-        writeBytes(relative, cp1250::encode(text));
+        writeBytes(file, cp1250::encode(text));
     }
-    void writeBytes(const QString &relative, const QByteArray &bytes) const
+    void writeBytes(const QString &file, const QByteArray &bytes) const
     {
-        const QString p = relative.startsWith(u'/') ? relative : path(relative);
+        const QString p = file.startsWith(u'/') ? file : path(file);
         QDir().mkpath(QFileInfo(p).path());
         QFile f(p);
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write(bytes);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(bytes);
     }
     static QByteArray readBytes(const QString &absolute)
     {
@@ -134,7 +162,7 @@ struct MonitorFixture {
     }
 
     // Settings next to the program: section Params with the given lines, and
-    // the destination folder in the temporary folder unless a line sets one.
+    // the destination folder "out" unless a line sets one.
     void writeSettings(const QStringList &lines) const
     {
         QStringList all{QStringLiteral("[Params]")};
@@ -143,7 +171,58 @@ struct MonitorFixture {
         for (const QString &l : lines)
             hasFolder = hasFolder || l.startsWith(QStringLiteral("Folder="));
         if (!hasFolder)
-            all += QStringLiteral("Folder=") + path(QStringLiteral("out"));
+            all += QStringLiteral("Folder=") + outPath();
         writeCp1250(QStringLiteral("bin/talvik90.ini"), all.join(QStringLiteral("\r\n")) + "\r\n");
+    }
+};
+
+// A monitor on a temporary folder, with a clock that stands still, a view
+// and prompts of the tests. `start` writes the settings and starts it; the
+// ticks then run only when a test lets the event loop run.
+struct MonitorFixture : TempFolder {
+    ManualClock clock;
+    RecordingView view;
+    ScriptedPrompts prompts;
+    std::unique_ptr<Monitor> monitor;
+
+    // A new monitor on `useClock` (the fixture's own by default), not started.
+    Monitor &make(Clock *useClock = nullptr)
+    {
+        monitor = std::make_unique<Monitor>(useClock ? *useClock : clock, view, prompts,
+                                            environment(), isoFormat());
+        return *monitor;
+    }
+    // Writes the settings and starts a new monitor on them.
+    Monitor &start(const QStringList &settingsLines = {}, Clock *useClock = nullptr)
+    {
+        writeSettings(settingsLines);
+        make(useClock).start();
+        return *monitor;
+    }
+    // Stops both ticks as a file error's box does, so that only what a test
+    // calls happens even while it waits on the event loop.
+    void stopTicks()
+    {
+        for (QTimer *t : monitor->findChildren<QTimer *>())
+            t->stop();
+    }
+    // One poll tick as the poll timer runs it; the ticks are stopped again
+    // after it, since a poll turns the record tick on.
+    void pollOnce()
+    {
+        monitor->pollTick();
+        stopTicks();
+    }
+    // Polls until `done` holds; false when it does not within `timeoutMs`. A
+    // poll may time out on a busy machine, so a test waits for the state it
+    // needs rather than counting polls.
+    bool pollUntil(const std::function<bool()> &done, int timeoutMs = 30000)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                pollOnce();
+                return done();
+            },
+            timeoutMs);
     }
 };

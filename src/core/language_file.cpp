@@ -1,0 +1,42 @@
+#include "language_file.h"
+
+#include "core/cp1250.h"
+
+#include <QFile>
+
+namespace language
+{
+
+QStringList splitLines(const QByteArray &bytes)
+{
+    const qsizetype end = bytes.indexOf('\0');
+    const QByteArray text = end < 0 ? bytes : bytes.left(end);
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = text.at(i);
+        if (c != '\r' && c != '\n')
+            continue;
+        lines.append(cp1250::decode(text.mid(start, i - start)));
+        if (c == '\r' && i + 1 < n && text.at(i + 1) == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines.append(cp1250::decode(text.mid(start)));
+    return lines;
+}
+
+std::optional<QStringList> readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return splitLines(bytes);
+}
+
+} // namespace language

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+
+class EventLog;
+class FileErrors;
+class OutputFiles;
+class Totals;
+struct MonitorTexts;
+struct Settings;
+
+// One record: the record line in the event log, the rows of the daily and
+// monthly files, then the totals move on to the next period.
+class Recorder
+{
+public:
+    Recorder(Totals &totals, EventLog &log, OutputFiles &files, FileErrors &errors,
+             const Settings &settings, const MonitorTexts &texts);
+
+    // The record at `t`; `today` is the clock's date, which names the monthly
+    // row to grow.
+    void record(const QDateTime &t, const QDate &today);
+
+private:
+    Totals &m_totals;
+    EventLog &m_log;
+    OutputFiles &m_files;
+    FileErrors &m_errors;
+    const Settings &m_settings;
+    const MonitorTexts &m_texts;
+};

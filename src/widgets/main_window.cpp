@@ -1,0 +1,296 @@
+#include "main_window.h"
+
+#include "core/language_file.h"
+#include "core/monitor.h"
+#include "settings/profile_file.h"
+#include "widgets/about_window.h"
+#include "widgets/application.h"
+#include "widgets/count_display.h"
+#include "widgets/count_faces.h"
+#include "widgets/settings_dialog.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextDocument>
+
+namespace
+{
+// Client area of the window as laid out, and its smallest size.
+constexpr int kClientWidth = 352;
+constexpr int kClientHeight = 268;
+constexpr int kMinClientWidth = 352;
+constexpr int kMinClientHeight = 206;
+
+QFont boldFont(int pixels)
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(pixels);
+    font.setBold(true);
+    return font;
+}
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
+      m_reportError(Application::reportError)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setMinimumSize(kMinClientWidth, kMinClientHeight);
+    resize(kClientWidth, kClientHeight);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Button));
+    setPalette(pal);
+    QFont windowFont(QStringLiteral("MS Sans Serif"));
+    windowFont.setPixelSize(11);
+    setFont(windowFont);
+
+    m_count = new QLabel(this);
+    m_count->setObjectName(QStringLiteral("laCount"));
+    m_count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_count->setAutoFillBackground(true);
+    QPalette countPal = m_count->palette();
+    countPal.setColor(QPalette::Window, Qt::black);
+    countPal.setColor(QPalette::WindowText, Qt::red);
+    m_count->setPalette(countPal);
+    QFont countFont(QStringLiteral("Arial Black"));
+    countFont.setBold(true);
+    countFont.setStyleHint(QFont::TypeWriter);
+    countFont.setFixedPitch(true);
+    countFont.setPixelSize(96);
+    m_count->setFont(countFont);
+    m_count->setText(QStringLiteral("laCount"));
+
+    m_log = new QPlainTextEdit(this);
+    m_log->setObjectName(QStringLiteral("Memo1"));
+    m_log->setReadOnly(true);
+    m_log->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_log->setFont(boldFont(11));
+    // Nobody edits the log: an undo history would keep every line ever
+    // appended or taken off, and grow for as long as the monitor runs.
+    m_log->setUndoRedoEnabled(false);
+
+    m_settingsButton = new QPushButton(QStringLiteral("Ustawienia"), this);
+    m_settingsButton->setObjectName(QStringLiteral("btnUstawienia"));
+    m_settingsButton->setFont(boldFont(11));
+    m_aboutButton = new QPushButton(QStringLiteral("Info"), this);
+    m_aboutButton->setObjectName(QStringLiteral("btnInfo"));
+    m_aboutButton->setFont(boldFont(11));
+    setTabOrder(m_log, m_settingsButton);
+    setTabOrder(m_settingsButton, m_aboutButton);
+    connect(m_settingsButton, &QPushButton::clicked, this, &MainWindow::openSettings);
+    connect(m_aboutButton, &QPushButton::clicked, this, &MainWindow::openAbout);
+    layOut();
+
+    // Top left corner, then the font files of the current directory.
+    move(0, 0);
+    registerFonts();
+    loadTexts();
+}
+
+MainWindow::~MainWindow()
+{
+    removeFonts();
+}
+
+void MainWindow::attach(Monitor &monitor, SettingsDialog &settings, AboutWindow &about)
+{
+    m_monitor = &monitor;
+    m_settings = &settings;
+    m_about = &about;
+    connect(&settings, &SettingsDialog::settingsChosen, this, &MainWindow::applySettings);
+    connect(&settings, &SettingsDialog::countFontChosen, this, &MainWindow::setCountFont);
+    connect(&settings, &SettingsDialog::zeroRequested, &monitor, &Monitor::zeroCounter);
+    settings.showPortStatus(monitor.portStatus());
+    showCountFace(monitor.settings().font);
+    fitCountFont(m_count);
+}
+
+void MainWindow::setErrorReport(std::function<void(const QString &)> report)
+{
+    m_reportError = std::move(report);
+}
+
+void MainWindow::loadTexts()
+{
+    const std::optional<QStringList> lines = language::readFile();
+    if (!lines)
+        return;
+    const language::LineTable<MainWindow> table = {
+        {0, [](MainWindow &w, const QString &t) { w.m_settingsButton->setText(t); }},
+        {1, [](MainWindow &w, const QString &t) { w.m_aboutButton->setText(t); }},
+    };
+    language::apply(*lines, table, *this);
+}
+
+void MainWindow::registerFonts()
+{
+    // Looked for in the current directory; a missing file is passed over.
+    for (const char *name : {"speculum.ttf", "VeraMoBd.ttf", "Couriero.ttf"}) {
+        const QString file = QString::fromLatin1(name);
+        m_fontIds.append(QFileInfo(file).isFile() ? QFontDatabase::addApplicationFont(file) : -1);
+    }
+}
+
+void MainWindow::removeFonts()
+{
+    // Couriero, speculum, VeraMoBd.
+    for (const int index : {2, 0, 1}) {
+        if (index < m_fontIds.size() && m_fontIds.at(index) >= 0)
+            QFontDatabase::removeApplicationFont(m_fontIds.at(index));
+    }
+    m_fontIds.clear();
+}
+
+QString MainWindow::countText() const
+{
+    return m_count->text();
+}
+
+void MainWindow::setCountText(const QString &text)
+{
+    m_count->setText(text);
+}
+
+void MainWindow::setCaption(const QString &caption)
+{
+    setWindowTitle(caption);
+}
+
+int MainWindow::logLineCount() const
+{
+    return m_logLines;
+}
+
+void MainWindow::appendLogLine(const QString &line)
+{
+    if (m_linesToDrop == 0) {
+        m_log->appendPlainText(line);
+    } else {
+        // The editor's own block limit takes the oldest line off while it
+        // appends, and then scrolls the log by one line; taking it off by
+        // itself would repaint the whole log at every line once it is full.
+        QTextDocument *document = m_log->document();
+        document->setMaximumBlockCount(document->blockCount() + 1 - m_linesToDrop);
+        m_log->appendPlainText(line);
+        document->setMaximumBlockCount(0);
+        m_linesToDrop = 0;
+    }
+    ++m_logLines;
+}
+
+void MainWindow::deleteFirstLogLine()
+{
+    if (m_logLines == 0)
+        return;
+    // Goes with the next appended line, which always follows at once.
+    ++m_linesToDrop;
+    --m_logLines;
+}
+
+void MainWindow::clearLog()
+{
+    m_log->clear();
+    m_logLines = 0;
+    m_linesToDrop = 0;
+}
+
+void MainWindow::bringToFront()
+{
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+}
+
+void MainWindow::openSettings()
+{
+    if (!m_settings || !m_monitor)
+        return;
+    m_settings->setSettingsInForce(m_monitor->settings());
+    // The poll tick may have reopened a lost port since the dialog last showed.
+    m_settings->showPortStatus(m_monitor->portStatus());
+    m_settings->exec();
+}
+
+void MainWindow::applySettings(const Settings &settings)
+{
+    // A settings file that cannot be written is reported; what was taken
+    // over before the failed write stays in force.
+    try {
+        m_monitor->applySettings(settings);
+    } catch (const profile::WriteError &e) {
+        m_reportError(e.text());
+    }
+    m_settings->showPortStatus(m_monitor->portStatus());
+    // The face in force: a failed write may have left the chosen one out.
+    showCountFace(m_monitor->settings().font);
+}
+
+void MainWindow::showCountFace(const QString &face)
+{
+    const QString listed = listedCountFace(face);
+    if (listed.isEmpty())
+        return;
+    QFont font = m_count->font();
+    font.setFamily(listed);
+    m_count->setFont(font);
+}
+
+void MainWindow::setCountFont(const QFont &font, const QColor &colour)
+{
+    m_count->setFont(font);
+    QPalette pal = m_count->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    m_count->setPalette(pal);
+    fitCountFont(m_count);
+}
+
+void MainWindow::openAbout()
+{
+    if (m_about)
+        m_about->exec();
+}
+
+void MainWindow::layOut()
+{
+    const int w = width();
+    const int h = height();
+    m_count->setGeometry(8, 4, w - 8 - 7, h - 4 - 171);
+    m_log->setGeometry(8, h - 7 - 158, 257, 158);
+    m_settingsButton->setGeometry(270, h - 164, 75, 25);
+    m_aboutButton->setGeometry(270, h - 124, 75, 25);
+    fitCountFont(m_count);
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layOut();
+}
+
+void MainWindow::closeWithoutAsking()
+{
+    m_closeConfirmed = true;
+    close();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (!m_closeConfirmed && m_monitor && !m_monitor->confirmClose()) {
+        event->ignore();
+        return;
+    }
+    m_closeConfirmed = true;
+    if (m_monitor)
+        m_monitor->close();
+    event->accept();
+    QApplication::quit();
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/monitor_view.h"
+#include "settings/settings.h"
+
+#include <QList>
+#include <QWidget>
+#include <functional>
+
+class AboutWindow;
+class Monitor;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class SettingsDialog;
+
+// The main window: the large count, the event log and two buttons. It shows
+// what the monitor tells it and forwards what the person asks for.
+class MainWindow : public QWidget, public MonitorView
+{
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // The monitor it shows and the dialogs its buttons open.
+    void attach(Monitor &monitor, SettingsDialog &settings, AboutWindow &about);
+    // Closes as after a Yes to the close question, without asking.
+    void closeWithoutAsking();
+    // Where a settings file that cannot be written is reported; the
+    // application's error box unless set.
+    void setErrorReport(std::function<void(const QString &)> report);
+
+    // MonitorView
+    QString countText() const override;
+    void setCountText(const QString &text) override;
+    void setCaption(const QString &caption) override;
+    int logLineCount() const override;
+    void appendLogLine(const QString &line) override;
+    void deleteFirstLogLine() override;
+    void clearLog() override;
+    void bringToFront() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void openSettings();
+    void openAbout();
+    void applySettings(const Settings &settings);
+    void setCountFont(const QFont &font, const QColor &colour);
+    void showCountFace(const QString &face);
+    void layOut();
+    void loadTexts();
+    void registerFonts();
+    void removeFonts();
+
+    Monitor *m_monitor = nullptr;
+    SettingsDialog *m_settings = nullptr;
+    AboutWindow *m_about = nullptr;
+    std::function<void(const QString &)> m_reportError;
+
+    QLabel *m_count = nullptr;
+    QPlainTextEdit *m_log = nullptr;
+    QPushButton *m_settingsButton = nullptr;
+    QPushButton *m_aboutButton = nullptr;
+
+    int m_logLines = 0;
+    int m_linesToDrop = 0; // taken off the log with the next appended line
+    bool m_closeConfirmed = false;
+    QList<int> m_fontIds; // speculum, VeraMoBd, Couriero; -1 when missing
+};

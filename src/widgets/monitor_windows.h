@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/monitor.h"
+#include "widgets/about_window.h"
+#include "widgets/main_window.h"
+#include "widgets/settings_dialog.h"
+
+#include <memory>
+
+class Clock;
+class Prompts;
+
+// The monitor with its three windows, created in the program's order: the
+// main window, the monitor started on it, the settings dialog, the about
+// window.
+class MonitorWindows
+{
+public:
+    MonitorWindows(Clock &clock, Prompts &prompts, const Environment &env,
+                   const RegionalFormat &format, SettingsDialog::PortLister ports = {});
+
+    MainWindow &mainWindow() { return m_main; }
+    Monitor &monitor() { return m_monitor; }
+    SettingsDialog &settingsDialog() { return *m_settings; }
+    AboutWindow &aboutWindow() { return *m_about; }
+
+private:
+    MainWindow m_main;
+    Monitor m_monitor;
+    std::unique_ptr<SettingsDialog> m_settings;
+    std::unique_ptr<AboutWindow> m_about;
+};

@@ -1,0 +1,396 @@
+#include "settings_dialog.h"
+
+#include "core/app_info.h"
+#include "core/language_file.h"
+#include "core/prompts.h"
+#include "link/serial_line.h"
+#include "settings/location_chars.h"
+#include "settings/port_list.h"
+#include "settings/profile_file.h"
+#include "widgets/count_faces.h"
+#include "widgets/edit_limit.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QGroupBox>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace
+{
+
+constexpr int kLocationTypingLimit = 25;
+constexpr int kPeriodTypingLimit = 3;
+
+const QColor kSelectPortColour(255, 255, 160);
+const QColor kPortErrorColour(255, 160, 160);
+const QColor kPortOpenColour(160, 255, 160);
+
+QFont boldFont(const QString &family)
+{
+    QFont font(family);
+    font.setPixelSize(11);
+    font.setBold(true);
+    return font;
+}
+
+// A caption that a language file may lengthen is not cut at its laid-out width.
+void growToText(QWidget *w)
+{
+    w->resize(std::max(w->width(), w->sizeHint().width()), w->height());
+}
+
+std::optional<SettingsDialog::FontChoice> qtFontDialog(QWidget *parent,
+                                                       const SettingsDialog::FontChoice &initial)
+{
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, initial.font, parent);
+    if (!ok)
+        return std::nullopt;
+    // Qt's font dialog offers no colour: the colour stays.
+    return SettingsDialog::FontChoice{font, initial.colour};
+}
+
+QString qtFolderDialog(QWidget *parent, const QString &title, const QString &initial)
+{
+    return QFileDialog::getExistingDirectory(parent, title, initial);
+}
+
+// The character a key press types as the location's key filter sees it: a
+// control character for Ctrl with a letter (Ctrl+V is 22), 8 for backspace,
+// nothing for keys that type nothing (arrows, Delete, Home, the dialog's Tab,
+// Enter and Esc).
+QString typedText(const QKeyEvent *event)
+{
+    const int key = event->key();
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    const bool ctrl = mods.testFlag(Qt::ControlModifier) && !mods.testFlag(Qt::AltModifier);
+    if (key == Qt::Key_Backspace)
+        return QString(QChar(ctrl ? 127 : 8));
+    if (ctrl && key >= Qt::Key_A && key <= Qt::Key_Z)
+        return QString(QChar(key - Qt::Key_A + 1));
+    if (key >= Qt::Key_Escape && key != Qt::Key_unknown)
+        return QString(); // a special key
+    return event->text();
+}
+
+} // namespace
+
+SettingsDialog::SettingsDialog(const Settings &initial, Prompts &prompts, QWidget *parent,
+                               PortLister ports)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_prompts(prompts),
+      m_ports(ports ? std::move(ports) : PortLister([] { return portlist::entries(); })),
+      m_chooseFont(qtFontDialog), m_chooseFolder(qtFolderDialog),
+      m_inForce(initial), m_portStatus{initial.port, false, QString()}
+{
+    createControls();
+    loadTexts();
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             m_portLabel, m_fontLabel, m_locationLabel, m_folderLabel, m_insertCheck,
+             m_secondsButton, m_minutesButton, m_hoursButton})
+        growToText(w);
+
+    setUncutText(m_locationEdit, initial.location);
+    m_insertCheck->setChecked(initial.insertLocation);
+
+    m_countFont.font = boldFont(QStringLiteral("MS Shell Dlg 2"));
+    m_countFont.colour = QColor(255, 0, 0);
+
+    fillPortList();
+    if (!initial.port.isEmpty()) {
+        m_portList->setCurrentIndex(m_portList->findText(initial.port, Qt::MatchFixedString));
+        m_currentPort = m_portList->currentText();
+    }
+    showSettings(initial);
+}
+
+void SettingsDialog::createControls()
+{
+    setObjectName(QStringLiteral("FUstaw"));
+    setWindowTitle(QStringLiteral("Ustawienia"));
+    setFixedSize(448, 259);
+    setFont(boldFont(QStringLiteral("MS Sans Serif")));
+
+    auto label = [this](const char *name, const QString &text, QRect geometry) {
+        auto *l = new QLabel(text, this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setGeometry(geometry);
+        return l;
+    };
+    auto button = [](QWidget *parent, const char *name, const QString &text, QRect geometry) {
+        auto *b = new QPushButton(text, parent);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setGeometry(geometry);
+        return b;
+    };
+
+    m_portState = label("Label1", QString(), QRect(39, 8, 117, 13));
+    m_portState->setAlignment(Qt::AlignCenter);
+    m_portState->setAutoFillBackground(true);
+    m_portLabel = label("Label2", QStringLiteral("Port"), QRect(39, 32, 24, 13));
+
+    m_portList = new QComboBox(this);
+    m_portList->setObjectName(QStringLiteral("ComboBox1"));
+    m_portList->setGeometry(79, 28, 77, 21);
+    m_zeroButton = button(this, "btnZerowanie", QStringLiteral("Zerowanie"), {357, 12, 75, 25});
+
+    const QFont shellFont = boldFont(QStringLiteral("MS Shell Dlg 2"));
+    m_fontButton = button(this, "Button2", QStringLiteral("..."), {179, 80, 21, 21});
+    m_fontButton->setFont(shellFont);
+
+    m_fontList = new QComboBox(this);
+    m_fontList->setObjectName(QStringLiteral("ComboBox2"));
+    m_fontList->setGeometry(12, 80, 169, 21);
+    m_fontList->addItems(countFaces());
+    m_fontList->setCurrentIndex(-1);
+
+    m_periodBox = new QGroupBox(QStringLiteral(" Okres odczytu "), this);
+    m_periodBox->setObjectName(QStringLiteral("gbOkres"));
+    m_periodBox->setGeometry(224, 8, 117, 93);
+    m_periodEdit = new QLineEdit(QStringLiteral("10"), m_periodBox);
+    m_periodEdit->setObjectName(QStringLiteral("Edit1"));
+    m_periodEdit->setGeometry(12, 42, 37, 21);
+    limitTyping(m_periodEdit, kPeriodTypingLimit);
+    auto radio = [this](const char *name, const QString &text, QRect geometry) {
+        auto *r = new QRadioButton(text, m_periodBox);
+        r->setObjectName(QString::fromLatin1(name));
+        r->setGeometry(geometry);
+        return r;
+    };
+    m_secondsButton = radio("RadioButton1", QStringLiteral("sek"), {56, 24, 50, 17});
+    m_minutesButton = radio("RadioButton2", QStringLiteral("min"), {56, 44, 50, 17});
+    m_hoursButton = radio("RadioButton3", QStringLiteral("godz"), {56, 64, 50, 17});
+    m_secondsButton->setChecked(true);
+
+    m_fontLabel = label("Label3", QStringLiteral("Czcionka Cyfr Wyświetlacza"), {12, 64, 160, 13});
+    m_okButton = button(this, "btnOK", QStringLiteral("OK"), {135, 220, 75, 25});
+    m_okButton->setDefault(true);
+    m_cancelButton = button(this, "btnCancel", QStringLiteral("Anuluj"), {239, 220, 75, 25});
+    m_locationLabel =
+        label("Label4", QStringLiteral("Opis Lokalizacji Licznika"), {12, 160, 141, 13});
+    m_locationEdit = new QLineEdit(this);
+    m_locationEdit->setObjectName(QStringLiteral("edLokal"));
+    m_locationEdit->setGeometry(12, 178, 193, 21);
+    limitTyping(m_locationEdit, kLocationTypingLimit);
+    m_locationEdit->installEventFilter(this);
+    m_insertCheck = new QCheckBox(QStringLiteral("Umieść w treści pliku"), this);
+    m_insertCheck->setObjectName(QStringLiteral("ckInsert"));
+    m_insertCheck->setGeometry(224, 180, 145, 17);
+    m_folderLabel = label("Label5", QStringLiteral("Folder Zapisu Pomiarów"), {12, 112, 136, 13});
+    // Typed folder paths are not limited: the program's own paths are longer
+    // than any useful limit.
+    m_folderEdit = new QLineEdit(this);
+    m_folderEdit->setObjectName(QStringLiteral("edDestFolder"));
+    m_folderEdit->setGeometry(12, 130, 405, 21);
+    m_folderButton = button(this, "Button1", QStringLiteral("..."), {419, 130, 21, 21});
+    m_folderButton->setFont(shellFont);
+
+    QWidget *order[] = {m_portList,   m_zeroButton,    m_fontButton,    m_fontList,
+                        m_periodEdit, m_secondsButton, m_minutesButton, m_hoursButton,
+                        m_okButton,   m_cancelButton,  m_locationEdit,  m_insertCheck,
+                        m_folderEdit, m_folderButton};
+    for (size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
+
+    connect(m_okButton, &QPushButton::clicked, this, &SettingsDialog::acceptSettings);
+    connect(m_cancelButton, &QPushButton::clicked, this, &SettingsDialog::cancel);
+    connect(m_fontButton, &QPushButton::clicked, this, &SettingsDialog::chooseCountFont);
+    connect(m_folderButton, &QPushButton::clicked, this, &SettingsDialog::chooseFolder);
+    connect(m_zeroButton, &QPushButton::clicked, this, &SettingsDialog::askToZero);
+}
+
+void SettingsDialog::loadTexts()
+{
+    const std::optional<QStringList> lines = language::readFile();
+    if (!lines)
+        return;
+    using D = SettingsDialog;
+    auto text = [](QString Texts::*member) {
+        return [member](D &d, const QString &t) { d.m_texts.*member = t; };
+    };
+    auto caption = [](auto member) {
+        return [member](D &d, const QString &t) { (d.*member)->setText(t); };
+    };
+    // The dialog's own order, which is not that of the line numbers.
+    const language::LineTable<D> table = {
+        {0, [](D &d, const QString &t) { d.setWindowTitle(t); }},
+        {2, caption(&D::m_zeroButton)},
+        {3, caption(&D::m_okButton)},
+        {4, caption(&D::m_cancelButton)},
+        {5, [](D &d, const QString &t) { d.m_periodBox->setTitle(t); }},
+        {6, caption(&D::m_secondsButton)},
+        {7, caption(&D::m_minutesButton)},
+        {8, caption(&D::m_hoursButton)},
+        {9, caption(&D::m_fontLabel)},
+        {25, caption(&D::m_locationLabel)},
+        {26, caption(&D::m_insertCheck)},
+        {30, caption(&D::m_folderLabel)},
+        {10, text(&Texts::portError)},
+        {11, text(&Texts::portOpen)},
+        {12, text(&Texts::selectPort)},
+        {13, text(&Texts::zeroQuestion)},
+        {14, text(&Texts::warning)},
+    };
+    language::apply(*lines, table, *this);
+}
+
+void SettingsDialog::fillPortList()
+{
+    const QString selected = m_portList->currentText();
+    QStringList entries = m_ports();
+    // A chosen device that has gone away stays choosable, so that showing the
+    // dialog never changes the choice.
+    if (!selected.isEmpty() && !entries.contains(selected))
+        entries.append(selected);
+    m_portList->clear();
+    m_portList->addItems(entries);
+    m_portList->setCurrentIndex(m_portList->findText(selected, Qt::MatchExactly));
+    // Device paths are longer than the list is wide.
+    m_portList->view()->setMinimumWidth(m_portList->view()->sizeHintForColumn(0) + 24);
+}
+
+void SettingsDialog::showPortStatus(const PortStatus &status)
+{
+    m_portStatus = status;
+    QColor colour;
+    QString reason;
+    if (status.name.isEmpty()) {
+        m_portState->setText(m_texts.selectPort);
+        colour = kSelectPortColour;
+    } else if (!status.open) {
+        m_portState->setText(m_texts.portError);
+        colour = kPortErrorColour;
+        reason = portlist::openFailureHint(devicePathForPortName(status.name), status.openError);
+    } else {
+        m_portState->setText(m_texts.portOpen);
+        colour = kPortOpenColour;
+    }
+    m_portState->setToolTip(reason);
+    QPalette pal = m_portState->palette();
+    pal.setColor(QPalette::Window, colour);
+    m_portState->setPalette(pal);
+}
+
+void SettingsDialog::showSettings(const Settings &s)
+{
+    m_fontList->setCurrentIndex(m_fontList->findText(s.font, Qt::MatchFixedString));
+    m_portList->setCurrentIndex(m_portList->findText(s.port, Qt::MatchFixedString));
+    if (s.periodUnit == 1)
+        m_minutesButton->setChecked(true);
+    else if (s.periodUnit == 2)
+        m_hoursButton->setChecked(true);
+    else
+        m_secondsButton->setChecked(true);
+    setUncutText(m_periodEdit, QString::number(s.period));
+    m_folderEdit->setText(s.folder);
+}
+
+void SettingsDialog::acceptSettings()
+{
+    setUncutText(m_locationEdit, locationchars::filtered(m_locationEdit->text()));
+    Settings s = m_inForce;
+    const QString chosenPort = m_portList->currentText();
+    if (chosenPort.compare(m_currentPort, Qt::CaseInsensitive) != 0) {
+        m_currentPort = chosenPort;
+        s.port = chosenPort;
+    }
+    s.font = m_fontList->currentText();
+    s.period = profile::parseInteger(m_periodEdit->text()).value_or(1);
+    if (s.period < 0) {
+        s.period = 1;
+        setUncutText(m_periodEdit, QStringLiteral("1"));
+    }
+    s.periodUnit = m_minutesButton->isChecked() ? 1 : m_hoursButton->isChecked() ? 2 : 0;
+    s.location = m_locationEdit->text();
+    s.insertLocation = m_insertCheck->isChecked();
+    s.folder = m_folderEdit->text();
+    m_inForce = s;
+    emit settingsChosen(s);
+    accept();
+}
+
+void SettingsDialog::cancel()
+{
+    showSettings(m_inForce);
+    reject();
+}
+
+void SettingsDialog::chooseCountFont()
+{
+    const std::optional<FontChoice> chosen = m_chooseFont(this, m_countFont);
+    if (!chosen)
+        return;
+    m_countFont = *chosen;
+    emit countFontChosen(chosen->font, chosen->colour);
+}
+
+void SettingsDialog::chooseFolder()
+{
+    QString folder =
+        m_chooseFolder(this, QStringLiteral("Wybierz folder docelowy"), m_folderEdit->text());
+    // No trailing delimiter, except for the root itself.
+    while (folder.size() > 1 && folder.endsWith(u'/'))
+        folder.chop(1);
+    if (!folder.isEmpty())
+        m_folderEdit->setText(folder);
+}
+
+void SettingsDialog::askToZero()
+{
+    if (m_prompts.question(kBoxCaptionPrefix + m_texts.warning, m_texts.zeroQuestion))
+        emit zeroRequested();
+}
+
+bool SettingsDialog::locationKeyPasses(const QKeyEvent *event)
+{
+    const QString typed = typedText(event);
+    return std::all_of(typed.begin(), typed.end(),
+                       [](QChar c) { return locationchars::passesKeyFilter(c); });
+}
+
+bool SettingsDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_locationEdit) {
+        if (event->type() == QEvent::KeyPress)
+            return !locationKeyPasses(static_cast<QKeyEvent *>(event));
+        if (event->type() == QEvent::InputMethod) {
+            // Letters composed by an input method pass the same filter.
+            auto *im = static_cast<QInputMethodEvent *>(event);
+            const QString kept = locationchars::filtered(im->commitString());
+            if (kept != im->commitString())
+                im->setCommitString(kept, im->replacementStart(), im->replacementLength());
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void SettingsDialog::keyPressEvent(QKeyEvent *event)
+{
+    // Esc is the Cancel button; the close box neither applies nor restores.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        m_cancelButton->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void SettingsDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (const QScreen *s = screen())
+        move(s->availableGeometry().center() - rect().center());
+    fillPortList();
+    showPortStatus(m_portStatus);
+}

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "link/counter_poller.h"
+#include "settings/settings.h"
+
+#include <QColor>
+#include <QDialog>
+#include <QFont>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class Prompts;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+// The settings dialog: edits a copy of the settings and hands it back with
+// OK. Cancel (and Esc) restores the port, font, period and folder controls;
+// the close box neither applies nor restores. Created once at start.
+class SettingsDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    // What the font dialog works on: a font and its colour.
+    struct FontChoice {
+        QFont font;
+        QColor colour;
+    };
+    // The modal boxes, replaceable so that tests can answer them.
+    using FontChooser =
+        std::function<std::optional<FontChoice>(QWidget *parent, const FontChoice &initial)>;
+    using FolderChooser =
+        std::function<QString(QWidget *parent, const QString &title, const QString &initial)>;
+    // The entries of the port list, asked at creation and whenever the dialog
+    // is shown, so that an adapter plugged in later appears.
+    using PortLister = std::function<QStringList()>;
+
+    SettingsDialog(const Settings &initial, Prompts &prompts, QWidget *parent = nullptr,
+                   PortLister ports = {});
+
+    void setFontChooser(FontChooser chooser) { m_chooseFont = std::move(chooser); }
+    void setFolderChooser(FolderChooser chooser) { m_chooseFolder = std::move(chooser); }
+
+    // The settings in force, which Cancel restores.
+    void setSettingsInForce(const Settings &settings) { m_inForce = settings; }
+    // The port state label: none chosen, failed (with the reason as its
+    // tooltip), or open.
+    void showPortStatus(const PortStatus &status);
+
+    // Whether a key typed into the location passes its filter.
+    static bool locationKeyPasses(const QKeyEvent *event);
+
+signals:
+    // OK: the settings as edited.
+    void settingsChosen(const Settings &settings);
+    // A font and colour for the count's digits, chosen in the font dialog.
+    void countFontChosen(const QFont &font, const QColor &colour);
+    // The person asked for the counter to be zeroed and said Yes.
+    void zeroRequested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    struct Texts {
+        QString portError = QStringLiteral("Błąd portu");
+        QString selectPort = QStringLiteral("Wybierz port");
+        QString portOpen = QStringLiteral("Port otwarty");
+        QString zeroQuestion = QStringLiteral("Wyzerować licznik?");
+        QString warning = QStringLiteral("Ostrzeżenie");
+    };
+
+    void createControls();
+    void loadTexts();
+    void fillPortList();
+    void showSettings(const Settings &settings);
+    void acceptSettings();
+    void cancel();
+    void chooseCountFont();
+    void chooseFolder();
+    void askToZero();
+
+    Prompts &m_prompts;
+    PortLister m_ports;
+    FontChooser m_chooseFont;
+    FolderChooser m_chooseFolder;
+    Settings m_inForce;
+    PortStatus m_portStatus;
+    // The port the dialog last handed back: choosing it again changes nothing.
+    QString m_currentPort;
+    FontChoice m_countFont; // what the font dialog opens on
+    Texts m_texts;
+
+    QLabel *m_portState = nullptr;
+    QLabel *m_portLabel = nullptr;
+    QComboBox *m_portList = nullptr;
+    QPushButton *m_zeroButton = nullptr;
+    QPushButton *m_fontButton = nullptr;
+    QComboBox *m_fontList = nullptr;
+    QGroupBox *m_periodBox = nullptr;
+    QLineEdit *m_periodEdit = nullptr;
+    QRadioButton *m_secondsButton = nullptr;
+    QRadioButton *m_minutesButton = nullptr;
+    QRadioButton *m_hoursButton = nullptr;
+    QLabel *m_fontLabel = nullptr;
+    QPushButton *m_okButton = nullptr;
+    QPushButton *m_cancelButton = nullptr;
+    QLabel *m_locationLabel = nullptr;
+    QLineEdit *m_locationEdit = nullptr;
+    QCheckBox *m_insertCheck = nullptr;
+    QLabel *m_folderLabel = nullptr;
+    QLineEdit *m_folderEdit = nullptr;
+    QPushButton *m_folderButton = nullptr;
+};

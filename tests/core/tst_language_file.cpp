@@ -1,0 +1,194 @@
+// "lang.dat": how its lines are split, how a table of lines is applied, and
+// which line sets which of the monitor's texts.
+#include "core/language_file.h"
+#include "core/monitor_texts.h"
+#include "support/test_support.h"
+
+#include <QtTest>
+
+namespace
+{
+
+// A file of n lines whose line k reads "L<k>".
+QByteArray numberedBytes(int n, const QByteArray &end = "\r\n")
+{
+    QByteArray bytes;
+    for (int k = 0; k < n; ++k)
+        bytes += "L" + QByteArray::number(k) + end;
+    return bytes;
+}
+
+QStringList numberedLines(int n)
+{
+    return language::splitLines(numberedBytes(n));
+}
+
+// Each of the monitor's texts and the line that sets it.
+struct TextLine {
+    const char *name;
+    QString MonitorTexts::*member;
+    int line;
+};
+const TextLine kTextLines[] = {
+    {"portError", &MonitorTexts::portError, 10},
+    {"portOpen", &MonitorTexts::portOpen, 11},
+    {"warning", &MonitorTexts::warning, 14},
+    {"stopRecording", &MonitorTexts::stopRecording, 16},
+    {"error", &MonitorTexts::error, 17},
+    {"noPortSelected", &MonitorTexts::noPortSelected, 18},
+    {"zeroNotConfirmed", &MonitorTexts::zeroNotConfirmed, 19},
+    {"counterNotZeroed", &MonitorTexts::counterNotZeroed, 20},
+    {"start", &MonitorTexts::start, 21},
+    {"zero", &MonitorTexts::zero, 22},
+    {"dayHeader", &MonitorTexts::dayHeader, 23},
+    {"monthHeader", &MonitorTexts::monthHeader, 24},
+    {"linkRestored", &MonitorTexts::linkRestored, 27},
+    {"noLink", &MonitorTexts::noLink, 28},
+    {"photocellBlocked", &MonitorTexts::photocellBlocked, 29},
+    {"fileError", &MonitorTexts::fileError, 31},
+};
+
+// Runs with `folder` as the current directory, where "lang.dat" is looked for.
+template <typename F> auto inFolder(const QString &folder, F f)
+{
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(folder);
+    auto result = f();
+    QDir::setCurrent(previous);
+    return result;
+}
+
+} // namespace
+
+class TestLanguageFile : public QObject
+{
+    Q_OBJECT
+private slots:
+    void splitLines_data();
+    void splitLines();
+    void readFile();
+    void applyStopsAtTheFirstMissingLine_data();
+    void applyStopsAtTheFirstMissingLine();
+    void monitorTexts_data();
+    void monitorTexts();
+    void monitorTextsFromTheCurrentFolder();
+};
+
+void TestLanguageFile::splitLines_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("empty") << QByteArray() << QStringList{};
+    QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << QStringList{"a", "b"};
+    QTest::newRow("LF only") << QByteArray("a\nb\n") << QStringList{"a", "b"};
+    QTest::newRow("CR only") << QByteArray("a\rb\r") << QStringList{"a", "b"};
+    QTest::newRow("last line without end") << QByteArray("a\r\nb") << QStringList{"a", "b"};
+    QTest::newRow("empty lines kept")
+        << QByteArray("a\r\n\r\n\nb") << QStringList{"a", "", "", "b"};
+    QTest::newRow("LF CR is two ends") << QByteArray("a\n\rb") << QStringList{"a", "", "b"};
+    QTest::newRow("spaces kept") << QByteArray(" Okres \r\n") << QStringList{" Okres "};
+    QTest::newRow("zero byte ends the text")
+        << QByteArray("a\r\nb\0c\r\nd", 10) << QStringList{"a", "b"};
+    QTest::newRow("byte-order mark is text")
+        << QByteArray("\xEF\xBB\xBFx") << QStringList{QStringLiteral("ď»żx")};
+    QTest::newRow("windows-1250") << QByteArray("B\xb3\xb9"
+                                                "d")
+                                  << QStringList{"Błąd"};
+}
+
+void TestLanguageFile::splitLines()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lines);
+    QCOMPARE(language::splitLines(bytes), lines);
+}
+
+void TestLanguageFile::readFile()
+{
+    TempFolder f;
+    f.writeBytes(QStringLiteral("lang.dat"), "Okres\rB\xb3\xb9"
+                                             "d");
+    const std::optional<QStringList> lines = language::readFile(f.path(QStringLiteral("lang.dat")));
+    QVERIFY(lines);
+    QCOMPARE(*lines, (QStringList{"Okres", "Błąd"}));
+    f.writeBytes(QStringLiteral("empty.dat"), QByteArray());
+    const std::optional<QStringList> empty =
+        language::readFile(f.path(QStringLiteral("empty.dat")));
+    QVERIFY(empty);
+    QVERIFY(empty->isEmpty());
+
+    QVERIFY(!language::readFile(f.path(QStringLiteral("missing.dat"))));
+    // A folder of that name cannot be read as a file.
+    QVERIFY(!language::readFile(f.path(QStringLiteral("bin"))));
+}
+
+void TestLanguageFile::applyStopsAtTheFirstMissingLine_data()
+{
+    QTest::addColumn<int>("fileLines");
+    QTest::addColumn<QList<int>>("taken");
+    // The table's order is not that of the line numbers: 10 comes after 30.
+    QTest::newRow("0 lines") << 0 << QList<int>{};
+    QTest::newRow("1 line") << 1 << QList<int>{0};
+    QTest::newRow("12 lines: 25 missing, 10 not reached") << 12 << QList<int>{0, 2};
+    QTest::newRow("26 lines") << 26 << QList<int>{0, 2, 25};
+    QTest::newRow("30 lines: 30 is the 31st") << 30 << QList<int>{0, 2, 25, 26};
+    QTest::newRow("31 lines") << 31 << QList<int>{0, 2, 25, 26, 30, 10};
+}
+
+void TestLanguageFile::applyStopsAtTheFirstMissingLine()
+{
+    QFETCH(int, fileLines);
+    using Taken = QList<int>;
+    language::LineTable<Taken> table;
+    for (const int line : {0, 2, 25, 26, 30, 10}) {
+        table.emplace_back(line, [line](Taken &taken, const QString &text) {
+            QCOMPARE(text, QStringLiteral("L%1").arg(line));
+            taken.append(line);
+        });
+    }
+    Taken taken;
+    language::apply(numberedLines(fileLines), table, taken);
+    QTEST(taken, "taken");
+}
+
+void TestLanguageFile::monitorTexts_data()
+{
+    QTest::addColumn<int>("fileLines");
+    QTest::newRow("0 lines: all built in") << 0;
+    QTest::newRow("11 lines: the port error only") << 11;
+    QTest::newRow("26 lines: up to the monthly header") << 26;
+    QTest::newRow("31 lines: all but the file error") << 31;
+    QTest::newRow("32 lines: all") << 32;
+}
+
+void TestLanguageFile::monitorTexts()
+{
+    QFETCH(int, fileLines);
+    const MonitorTexts builtIn;
+    const MonitorTexts texts = MonitorTexts::fromLines(numberedLines(fileLines));
+    for (const TextLine &t : kTextLines) {
+        const QString expected =
+            t.line < fileLines ? QStringLiteral("L%1").arg(t.line) : builtIn.*t.member;
+        QVERIFY2(texts.*t.member == expected, t.name);
+    }
+}
+
+void TestLanguageFile::monitorTextsFromTheCurrentFolder()
+{
+    // CR-only line ends: 26 lines reach the monthly header (24) but not the
+    // restored link (27).
+    TempFolder f;
+    const MonitorTexts none = inFolder(f.dir.path(), [] { return MonitorTexts::load(); });
+    QCOMPARE(none.start, QStringLiteral("Start"));
+
+    f.writeBytes(QStringLiteral("lang.dat"), numberedBytes(26, "\r"));
+    const MonitorTexts texts = inFolder(f.dir.path(), [] { return MonitorTexts::load(); });
+    QCOMPARE(texts.portError, QStringLiteral("L10"));
+    QCOMPARE(texts.start, QStringLiteral("L21"));
+    QCOMPARE(texts.monthHeader, QStringLiteral("L24"));
+    QCOMPARE(texts.linkRestored, QStringLiteral("Połączenie przywrócone"));
+    QCOMPARE(texts.fileError, QStringLiteral("Błąd pliku"));
+}
+
+QTEST_GUILESS_MAIN(TestLanguageFile)
+#include "tst_language_file.moc"

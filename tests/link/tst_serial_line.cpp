@@ -1,0 +1,217 @@
+#include "link/serial_line.h"
+#include "support/counter_fixture.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <termios.h>
+
+namespace
+{
+
+// The counter at the far end of a real pseudo-terminal.
+struct Counter : CounterFixture {
+    explicit Counter(int total = 0) : CounterFixture(inBursts(total)) { startCounter(); }
+};
+
+// The settings of the terminal at `device`. They belong to the terminal, not
+// to a descriptor, so any descriptor of this process that names it will do.
+bool terminalSettings(const QString &device, termios *tio)
+{
+    const QString target = QFileInfo(device).canonicalFilePath();
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        if (QFile::symLinkTarget(fds.filePath(fd)) == target && tcgetattr(fd.toInt(), tio) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class TestSerialLine : public QObject
+{
+    Q_OBJECT
+private slots:
+    void portNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("device");
+        QTest::newRow("COM1") << "COM1"
+                              << "/dev/ttyS0";
+        QTest::newRow("COM40") << "COM40"
+                               << "/dev/ttyS39";
+        QTest::newRow("small letters") << "com3"
+                                       << "/dev/ttyS2";
+        QTest::newRow("device path") << "/dev/ttyUSB0"
+                                     << "/dev/ttyUSB0";
+        QTest::newRow("COM0") << "COM0"
+                              << "";
+        QTest::newRow("COM alone") << "COM"
+                                   << "";
+        QTest::newRow("COM and a sign") << "COM+1"
+                                        << "";
+        QTest::newRow("bare device name") << "ttyUSB0"
+                                          << "";
+    }
+    void portNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, device);
+        QCOMPARE(devicePathForPortName(name), device);
+    }
+
+    void lineIsSetUp()
+    {
+        Counter counter;
+        // The counter's own end leaves the speed as it was: what follows is
+        // the line's doing.
+        termios tio{};
+        QVERIFY(terminalSettings(counter.devicePath(), &tio));
+        QVERIFY(cfgetospeed(&tio) != speed_t(B1200));
+        SerialLine line;
+        QVERIFY(line.open(counter.devicePath()));
+        QVERIFY(terminalSettings(counter.devicePath(), &tio));
+        QCOMPARE(cfgetospeed(&tio), speed_t(B1200));
+        QCOMPARE(tio.c_cflag & CSIZE, tcflag_t(CS8));
+        QCOMPARE(tio.c_cflag & (CSTOPB | PARENB | CRTSCTS), tcflag_t(0));
+        QCOMPARE(tio.c_cflag & (CLOCAL | CREAD), tcflag_t(CLOCAL | CREAD));
+        QCOMPARE(tio.c_iflag & (IXON | IXOFF | IXANY | ICRNL | INLCR | ISTRIP), tcflag_t(0));
+        QCOMPARE(tio.c_lflag & (ICANON | ECHO | ISIG), tcflag_t(0));
+        QCOMPARE(tio.c_oflag & OPOST, tcflag_t(0));
+    }
+
+    // What a read of 8 bytes yields after a poll request, by the time-out rule
+    // that opening sets.
+    void readAfterPoll_data()
+    {
+        QTest::addColumn<QString>("behaviour");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<int>("notBeforeMs");
+        QTest::newRow("answers") << "" << QByteArray("\n\r004321") << 0;
+        QTest::newRow("silent: 30 x 8 + 200 ms") << "silent" << QByteArray() << 440;
+        QTest::newRow("stops after 5 bytes") << "short 5" << QByteArray("\n\r004") << 0;
+        // Ended by the 70 ms interval: without it the last byte would come
+        // before the 440 ms total time-out.
+        QTest::newRow("gap of 300 ms after 4 bytes") << "slow 300" << QByteArray("\n\r00") << 0;
+        QTest::newRow("CR first") << "badstart" << QByteArray("\r\n004321") << 0;
+    }
+    void readAfterPoll()
+    {
+        QFETCH(QString, behaviour);
+        QFETCH(QByteArray, expected);
+        QFETCH(int, notBeforeMs);
+        Counter counter(4321);
+        SerialLine line;
+        QVERIFY(line.open(counter.devicePath()));
+        if (!behaviour.isEmpty())
+            QVERIFY(counter.tell(behaviour));
+        QCOMPARE(line.write("r"), 1);
+        QElapsedTimer t;
+        t.start();
+        QCOMPARE(line.read(8), expected);
+        QVERIFY2(t.elapsed() >= notBeforeMs, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(line.isOpen());
+    }
+
+    void bytesWaitingCountsBeforeRead()
+    {
+        Counter counter;
+        SerialLine line;
+        QCOMPARE(line.bytesWaiting(), 0); // closed: nothing
+        QVERIFY(line.open(counter.devicePath()));
+        QCOMPARE(line.bytesWaiting(), 0);
+        QVERIFY(counter.tell("photocell 2"));
+        QTRY_COMPARE_WITH_TIMEOUT(line.bytesWaiting(), 6, 10000);
+        QCOMPARE(line.read(3), QByteArray("\n\rF"));
+        QCOMPARE(line.bytesWaiting(), 3);
+        line.purge();
+        QCOMPARE(line.bytesWaiting(), 0);
+    }
+
+    void openOnOpenLineOpensNothing()
+    {
+        Counter first(111), second(222);
+        SerialLine line, other;
+        QVERIFY(line.open(first.devicePath()));
+        QVERIFY(line.open(second.devicePath()));
+        QCOMPARE(line.write("r"), 1);
+        QCOMPARE(line.read(8), QByteArray("\n\r000111"));
+        QCOMPARE(second.sim.polls(), 0L);
+        // The second counter was left free.
+        QVERIFY(other.open(second.devicePath()));
+    }
+
+    void lineInUseCannotBeOpenedTwice()
+    {
+        Counter counter;
+        SerialLine first, second;
+        QVERIFY(first.open(counter.devicePath()));
+        QVERIFY(!second.open(counter.devicePath()));
+        QVERIFY(!second.isOpen());
+        QVERIFY(!second.lastOpenError().isEmpty());
+        // Once closed, the line is free again for anybody.
+        first.close();
+        QVERIFY(!first.isOpen());
+        QVERIFY(second.open(counter.devicePath()));
+        first.close(); // a closed line is left alone
+        QVERIFY(!first.isOpen());
+        QVERIFY(second.isOpen());
+    }
+
+    void onlyTerminalsOpen_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("no such device") << "/nonexistent/ttyX";
+        QTest::newRow("regular file") << "file";
+        QTest::newRow("unknown name") << "LPT1";
+    }
+    void onlyTerminalsOpen()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("file"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        SerialLine line;
+        QVERIFY(!line.open(name == "file" ? file : name));
+        QVERIFY(!line.isOpen());
+        QVERIFY(!line.lastOpenError().isEmpty());
+        QCOMPARE(QFile(file).size(), 0);
+    }
+
+    // A pulled adapter ends a read at once and closes the line; so does a
+    // write to it.
+    void hangUpClosesTheLine_data()
+    {
+        QTest::addColumn<bool>("byWrite");
+        QTest::newRow("read") << false;
+        QTest::newRow("write") << true;
+    }
+    void hangUpClosesTheLine()
+    {
+        QFETCH(bool, byWrite);
+        Counter counter;
+        SerialLine line;
+        QVERIFY(line.open(counter.devicePath()));
+        QVERIFY(!line.hungUp());
+        QVERIFY(counter.tell("hangup"));
+        QVERIFY(line.hungUp());
+        if (byWrite)
+            line.write("r");
+        else
+            QCOMPARE(line.read(8), QByteArray());
+        QVERIFY(!line.isOpen());
+        QVERIFY(!line.hungUp());
+        QCOMPARE(line.read(8), QByteArray());
+        QCOMPARE(line.write("r"), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSerialLine)
+#include "tst_serial_line.moc"

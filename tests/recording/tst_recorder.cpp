@@ -1,0 +1,121 @@
+// One record: the record line in the event log and its flush, the daily and
+// monthly rows, then the totals move on to the next period.
+#include "core/monitor_texts.h"
+#include "core/totals.h"
+#include "recording/event_log.h"
+#include "recording/output_files.h"
+#include "recording/recorder.h"
+#include "settings/settings.h"
+#include "support/test_support.h"
+
+#include <QtTest>
+
+class TestRecorder : public QObject
+{
+    Q_OBJECT
+private slots:
+    void oneRecordInOrder();
+    void fileErrors_data();
+    void fileErrors();
+};
+
+namespace
+{
+
+// A record at 2007-05-14 13:45:00.250 with the total 130 against the base
+// 100, the letters FC, and the line "Port otwarty - COM1" not yet flushed.
+struct RecorderFixture : TempFolder {
+    ManualClock clock{QDateTime(QDate(2007, 5, 14), QTime(13, 45, 0, 250))};
+    RegionalFormat format = isoFormat();
+    RecordingView view;
+    RecordedFileErrors errors;
+    OutputFiles files{format};
+    EventLog log{clock, format, view, files, errors};
+    Totals totals;
+    Settings settings;
+    MonitorTexts texts;
+    Recorder recorder{totals, log, files, errors, settings, texts};
+
+    RecorderFixture()
+    {
+        settings.folder = outPath();
+        files.prepare(settings.folder, settings.location, clock.now().date());
+        totals.start();
+        totals.takeReading(100);
+        totals.pollEnded();
+        totals.takeReading(130);
+        totals.pollEnded();
+        totals.notePhotocellBlocked();
+        totals.noteNoAnswer();
+        log.add(QStringLiteral("Port otwarty - COM1"));
+    }
+
+    void record() { recorder.record(clock.now(), clock.now().date()); }
+};
+
+} // namespace
+
+void TestRecorder::oneRecordInOrder()
+{
+    RecorderFixture f;
+    QCOMPARE(f.totals.errorLetters(), QStringLiteral("FC"));
+
+    f.record();
+
+    QCOMPARE(TempFolder::readLines(f.files.logFile()),
+             (QStringList{"Port otwarty - COM1", "2007-05-14 13:45:00 - 130 - 30"}));
+    QCOMPARE(TempFolder::readLines(f.files.dayFile()).last(),
+             QStringLiteral("2007-05-14,13:45:00,130,30,FC"));
+    QCOMPARE(TempFolder::readLines(f.files.monthFile()).last(),
+             QStringLiteral("2007-05-14,130,30,30,FC"));
+    QVERIFY(f.log.pendingLines().isEmpty());
+    QCOMPARE(f.totals.base(), 130);
+    QCOMPARE(f.totals.increment(), 0);
+    QVERIFY(f.totals.errorLetters().isEmpty());
+    QVERIFY(f.errors.paths.isEmpty());
+}
+
+void TestRecorder::fileErrors_data()
+{
+    QTest::addColumn<QString>("broken"); // the file made a folder: "log", "day" or "month"
+    QTest::addColumn<QString>("reported");
+    QTest::addColumn<QString>("dayRow"); // the daily file's row afterwards
+
+    const QString row = QStringLiteral("2007-05-14,13:45:00,130,30,FC");
+    // The log's own flush names the log; the box names the daily file for both
+    // CSV files.
+    QTest::newRow("event log") << "log"
+                               << "log" << row;
+    QTest::newRow("daily file") << "day"
+                                << "day"
+                                << "";
+    QTest::newRow("monthly file") << "month"
+                                  << "day" << row;
+}
+
+// The record goes on after a file error, and the lost increment is not
+// carried into the next record.
+void TestRecorder::fileErrors()
+{
+    QFETCH(QString, broken);
+    QFETCH(QString, reported);
+    QFETCH(QString, dayRow);
+
+    RecorderFixture f;
+    const auto file = [&](const QString &which) {
+        return which == "log"   ? f.files.logFile()
+               : which == "day" ? f.files.dayFile()
+                                : f.files.monthFile();
+    };
+    QVERIFY(QDir().mkpath(file(broken)));
+
+    f.record();
+
+    QCOMPARE(f.errors.paths, QStringList{file(reported)});
+    QCOMPARE(TempFolder::readLines(f.files.dayFile()).value(1), dayRow);
+    QCOMPARE(f.totals.base(), 130);
+    QVERIFY(f.totals.errorLetters().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestRecorder)
+#include "tst_recorder.moc"

@@ -1,0 +1,110 @@
+// The profile rules the settings file is read and written by.
+#include "settings/profile_file.h"
+#include "support/test_support.h"
+
+#include <QtTest>
+
+class TestProfileFile : public QObject
+{
+    Q_OBJECT
+private slots:
+    void readValue_data();
+    void readValue();
+    void parseInteger_data();
+    void parseInteger();
+    void writeCreatesFileAndSection();
+};
+
+void TestProfileFile::readValue_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected"); // "<default>" when the default is taken
+    QTest::newRow("case of section and key") << QByteArray("[params]\r\ncom=COM2\r\n") << "COM"
+                                             << "COM2";
+    QTest::newRow("blanks trimmed") << QByteArray("[Params]\r\n  COM  =   COM3 \t\r\n") << "COM"
+                                    << "COM3";
+    QTest::newRow("quotes dropped") << QByteArray("[Params]\nFont=\"Courier New\"\n") << "Font"
+                                    << "Courier New";
+    QTest::newRow("one pair only") << QByteArray("[Params]\nFont=\"\"x\"\"\n") << "Font"
+                                   << "\"x\"";
+    QTest::newRow("after the first equals sign")
+        << QByteArray("[Params]\rFolder=/a=b\r") << "Folder"
+        << "/a=b";
+    QTest::newRow("empty value") << QByteArray("[Params]\r\nFont=\r\n") << "Font"
+                                 << "";
+    QTest::newRow("other section") << QByteArray("[Other]\r\nCOM=COM1\r\n[Params]\r\n") << "COM"
+                                   << "<default>";
+    QTest::newRow("missing key") << QByteArray("[Params]\r\nOkres=1\r\n") << "COM"
+                                 << "<default>";
+    QTest::newRow("no line end at the end") << QByteArray("[Params]\r\nCOM=COM9") << "COM"
+                                            << "COM9";
+    QTest::newRow("windows-1250 text") << QByteArray("[Params]\r\nLokalizacja=Wej\x9c"
+                                                     "cie\r\n")
+                                       << "Lokalizacja"
+                                       << "Wejście";
+    QTest::newRow("at most 2047 characters")
+        << QByteArray("[Params]\r\nFolder=") + QByteArray(3000, 'x') + "\r\n"
+        << "Folder" << QString(2047, u'x');
+}
+
+void TestProfileFile::readValue()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    TempFolder f;
+    f.writeBytes(QStringLiteral("x.ini"), ini);
+    QCOMPARE(profile::readString(f.path(QStringLiteral("x.ini")), QStringLiteral("Params"), key,
+                                 QStringLiteral("<default>")),
+             expected);
+}
+
+void TestProfileFile::parseInteger_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<int>("value");
+    QTest::newRow("decimal") << "15" << true << 15;
+    QTest::newRow("negative") << "-5" << true << -5;
+    QTest::newRow("plus sign") << "+7" << true << 7;
+    QTest::newRow("0x") << "0x0A" << true << 10;
+    QTest::newRow("0X") << "0X1f" << true << 31;
+    QTest::newRow("dollar") << "$10" << true << 16;
+    QTest::newRow("eight hex digits fill 32 bits") << "$FFFFFFFF" << true << -1;
+    QTest::newRow("letters") << "abc" << false << 0;
+    QTest::newRow("empty") << "" << false << 0;
+    QTest::newRow("trailing text") << "12abc" << false << 0;
+    QTest::newRow("inner blank") << "1 2" << false << 0;
+    QTest::newRow("beyond 32 bits") << "2147483648" << false << 0;
+    QTest::newRow("bare prefix") << "0x" << false << 0;
+}
+
+void TestProfileFile::parseInteger()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(int, value);
+    const auto parsed = profile::parseInteger(text);
+    QCOMPARE(parsed.has_value(), valid);
+    if (valid)
+        QCOMPARE(*parsed, value);
+}
+
+void TestProfileFile::writeCreatesFileAndSection()
+{
+    TempFolder f;
+    const QString path = f.path(QStringLiteral("new.ini"));
+    profile::writeString(path, QStringLiteral("Params"), QStringLiteral("COM"),
+                         QStringLiteral("COM1"));
+    QCOMPARE(TempFolder::readBytes(path), QByteArray("[Params]\r\nCOM=COM1\r\n"));
+    // A file without the section, its last line torn: the section goes at the end.
+    f.writeBytes(QStringLiteral("other.ini"), "[Other]\r\nx=1");
+    profile::writeInteger(f.path(QStringLiteral("other.ini")), QStringLiteral("Params"),
+                          QStringLiteral("Okres"), 5);
+    QCOMPARE(TempFolder::readBytes(f.path(QStringLiteral("other.ini"))),
+             QByteArray("[Other]\r\nx=1\r\n[Params]\r\nOkres=5\r\n"));
+}
+
+QTEST_GUILESS_MAIN(TestProfileFile)
+#include "tst_profile_file.moc"
