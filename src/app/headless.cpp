@@ -1,5 +1,6 @@
 #include "headless.h"
 
+#include "app/line_stream.h"
 #include "app/shutdown_signals.h"
 #include "core/clock.h"
 #include "core/environment.h"
@@ -7,48 +8,50 @@
 #include "core/regional_format.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 
-#include <cstdio>
+#include <unistd.h>
 
 namespace
 {
-void printLine(FILE *stream, const QString &text)
-{
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fprintf(stream, "%s\n", bytes.constData());
-    std::fflush(stream);
-}
+// At the close, how long what waits for the readers may take to go out: a
+// live reader still gets the close line, a stalled one does not hold up the
+// end.
+constexpr int kCloseDrainMs = 1000;
 } // namespace
 
 void HeadlessView::appendLogLine(const QString &line)
 {
     ++m_lines;
-    printLine(stdout, line);
+    m_out.writeLine(line.toLocal8Bit());
 }
 
 bool HeadlessPrompts::question(const QString &caption, const QString &text)
 {
-    printLine(stderr, caption + QStringLiteral(": ") + text + QStringLiteral(" (no)"));
+    m_err.writeLine(
+        (caption + QStringLiteral(": ") + text + QStringLiteral(" (no)")).toLocal8Bit());
     return false;
 }
 
 void HeadlessPrompts::error(const QString &caption, const QString &text)
 {
-    printLine(stderr, caption + QStringLiteral(": ") + text);
+    m_err.writeLine((caption + QStringLiteral(": ") + text).toLocal8Bit());
 }
 
 void HeadlessPrompts::fileError(const QString &caption, const QString &text)
 {
-    printLine(stderr, caption + QStringLiteral(": ") + text);
+    m_err.writeLine((caption + QStringLiteral(": ") + text).toLocal8Bit());
 }
 
 int runHeadless(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     ShutdownSignals shutdown; // before start-up, so no signal is missed
+    LineStream out(STDOUT_FILENO);
+    LineStream err(STDERR_FILENO);
     SystemClock clock;
-    HeadlessView view;
-    HeadlessPrompts prompts;
+    HeadlessView view(out);
+    HeadlessPrompts prompts(err);
     Monitor monitor(clock, view, prompts, Environment::fromSystem(), RegionalFormat::fromSystem());
     monitor.start();
 
@@ -56,5 +59,9 @@ int runHeadless(int argc, char **argv)
         monitor.close();
         QCoreApplication::quit();
     });
-    return app.exec();
+    const int code = app.exec();
+    const QDeadlineTimer deadline(kCloseDrainMs);
+    out.drain(deadline);
+    err.drain(deadline);
+    return code;
 }

@@ -5,12 +5,16 @@
 
 #include <QStringList>
 
+class LineStream;
+
 // The monitor without a display, for unattended boxes: event lines go to
 // standard output and what a window would show as a box goes to standard
-// error (and so to the system journal). Nothing ever waits for a click.
+// error (and so to the system journal). Nothing ever waits for a click, nor
+// for a reader of either stream.
 class HeadlessView : public MonitorView
 {
 public:
+    explicit HeadlessView(LineStream &out) : m_out(out) {}
     QString countText() const override { return m_count; }
     void setCountText(const QString &text) override { m_count = text; }
     void setCaption(const QString &) override {}
@@ -21,6 +25,7 @@ public:
     void bringToFront() override {}
 
 private:
+    LineStream &m_out;
     QString m_count;
     int m_lines = 0;
 };
@@ -28,11 +33,15 @@ private:
 class HeadlessPrompts : public Prompts
 {
 public:
+    explicit HeadlessPrompts(LineStream &err) : m_err(err) {}
     // Nobody can answer: a question is taken as No, so nothing irreversible
     // happens unasked.
     bool question(const QString &caption, const QString &text) override;
     void error(const QString &caption, const QString &text) override;
     void fileError(const QString &caption, const QString &text) override;
+
+private:
+    LineStream &m_err;
 };
 
 // Runs the monitor headless until SIGTERM, SIGINT or SIGHUP; the exit code.

@@ -8,8 +8,15 @@
 #include "widgets/message_box_prompts.h"
 #include "widgets/monitor_windows.h"
 
+#include <csignal>
+
 int main(int argc, char **argv)
 {
+    // A reader of standard output or error that goes away (`| head`, a
+    // stopped journal) must not end the monitor: a write then fails with
+    // EPIPE instead.
+    std::signal(SIGPIPE, SIG_IGN);
+
     // Unattended boxes run the same monitor without a display.
     for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "--headless") == 0)

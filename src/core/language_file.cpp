@@ -1,8 +1,7 @@
 #include "language_file.h"
 
 #include "core/cp1250.h"
-
-#include <QFile>
+#include "core/regular_file.h"
 
 namespace language
 {
@@ -30,13 +29,11 @@ QStringList splitLines(const QByteArray &bytes)
 
 std::optional<QStringList> readFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    // A FIFO, a device or a folder in its place gives the built-in texts.
+    const std::optional<QByteArray> bytes = readRegularFile(path, kMaxTextFileBytes);
+    if (!bytes)
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return splitLines(bytes);
+    return splitLines(*bytes);
 }
 
 } // namespace language

@@ -85,6 +85,9 @@ void Monitor::close()
     if (m_closed)
         return;
     m_closed = true;
+    // Nothing may follow the close line: an overdue record tick would.
+    m_pollTimer.stop();
+    m_recordTimer.stop();
     // A fixed word: the language file does not reach it.
     m_log.addDated(QStringLiteral("Close"));
     m_log.flush();
@@ -125,8 +128,12 @@ void Monitor::zeroCounter()
     // One time for the record and the zero line: that of the reply.
     const QDateTime t = m_clock.now();
     // The start bytes are not examined and the jump filter is not applied:
-    // the person asked for this reading.
-    m_totals.takeZeroingReading(counter::readingOf(*reply, m_totals.base()));
+    // the person asked for this reading. A reply that is no number before any
+    // reading is none: the record and the zero go ahead with the count as it is.
+    const std::optional<qint32> reading =
+        counter::usableReading(*reply, m_totals.hasReading(), m_totals.base());
+    if (reading)
+        m_totals.takeZeroingReading(*reading);
     showCount();
     // The record tick takes this second as recorded.
     m_schedule.markRecorded(t);
@@ -159,10 +166,16 @@ void Monitor::recordTick()
 
 void Monitor::report(const QString &path)
 {
+    // The poll's countdown is paused, not started again: file errors at every
+    // record (a full disk) would hold off a poll slower than the records for
+    // good. The next poll sets its interval again.
+    const int pollLeftMs = m_pollTimer.isActive() ? m_pollTimer.remainingTime() : -1;
     pauseTicks();
     m_view.bringToFront();
     m_prompts.fileError(kApplicationTitle, m_texts.fileError + QStringLiteral(": ") + path);
     resumeTicks();
+    if (pollLeftMs >= 0 && m_pollTimer.isActive())
+        m_pollTimer.start(pollLeftMs);
 }
 
 void Monitor::pauseTicks()
@@ -173,6 +186,9 @@ void Monitor::pauseTicks()
 
 void Monitor::resumeTicks()
 {
+    // A file error while closing must not start them again.
+    if (m_closed)
+        return;
     m_pollTimer.start();
     m_recordTimer.start();
 }

@@ -20,11 +20,17 @@ void CounterPoller::setPortName(const QString &name)
 {
     m_line.close();
     m_portName = name;
+    m_bytesAtOpen.reset();
 }
 
 bool CounterPoller::openPort()
 {
-    return m_line.open(m_portName);
+    if (m_line.isOpen())
+        return true;
+    if (!m_line.open(m_portName))
+        return false;
+    m_bytesAtOpen = m_line.bytesReceived();
+    return true;
 }
 
 void CounterPoller::logPortState()
@@ -49,15 +55,23 @@ void CounterPoller::reopenLostPort()
 {
     if (m_portName.isEmpty() || m_line.isOpen())
         return;
+    // A device that reads end of file as soon as it opens (/dev/null) is
+    // lost at every poll: its port line once is enough. So a reopen is news
+    // only when the port never opened before, or when something came over
+    // the line while it was last open (an adapter that answered, pulled out
+    // and plugged in again).
+    const bool news = !m_bytesAtOpen || m_line.bytesReceived() > *m_bytesAtOpen;
     if (!m_line.open(m_portName))
         return;
     // A device that hangs up at once would otherwise log its port line at
-    // every poll.
+    // every poll. It is not counted as opened: the next reopen is news still.
     if (m_line.hungUp()) {
         m_line.close();
         return;
     }
-    logPortState();
+    m_bytesAtOpen = m_line.bytesReceived();
+    if (news)
+        logPortState();
 }
 
 PollOutcome CounterPoller::poll()
@@ -91,7 +105,12 @@ PollOutcome CounterPoller::poll()
     if (!counter::hasStartBytes(reply))
         return PollOutcome{kAnsweredIntervalMs, false};
 
-    const qint32 a = counter::readingOf(reply, m_totals.base());
+    const std::optional<qint32> first =
+        counter::usableReading(reply, m_totals.hasReading(), m_totals.base());
+    // Answered, but nothing read: the next real reading is still the first.
+    if (!first)
+        return PollOutcome{kAnsweredIntervalMs, true};
+    const qint32 a = *first;
     switch (counter::filterStep(m_totals.hasReading(), m_totals.lastReading(), a)) {
     case counter::FilterStep::TakeAsFirst:
     case counter::FilterStep::Take:
@@ -105,7 +124,8 @@ PollOutcome CounterPoller::poll()
         if (second.size() == counter::kCountReplySize) {
             if (!counter::hasStartBytes(second))
                 return PollOutcome{kAnsweredIntervalMs, false};
-            const qint32 c = counter::readingOf(second, m_totals.base());
+            // There is a reading here: a reply that is no number is the base.
+            const qint32 c = counter::readingOf(second).value_or(m_totals.base());
             const counter::JumpVerdict verdict = counter::confirmJump(m_totals.lastReading(), a, c);
             if (verdict.take)
                 m_totals.takeConfirmedJump(c, verdict.baseToZero);

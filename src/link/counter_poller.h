@@ -35,7 +35,8 @@ public:
 
     // Closes the line and takes `name` as the configured port.
     void setPortName(const QString &name);
-    // Opens the configured port (nothing happens when it is open).
+    // Opens the configured port (nothing happens when it is open); true when
+    // it is open.
     bool openPort();
     // Logs the port's state: none chosen, failed, or open.
     void logPortState();
@@ -60,5 +61,8 @@ private:
     const MonitorTexts &m_texts;
     SerialLine m_line;
     QString m_portName;
+    // The line's byte total when the configured port last opened; none while
+    // it has not opened since it was configured.
+    std::optional<qint64> m_bytesAtOpen;
     bool m_linkUp = true;
 };

@@ -24,7 +24,7 @@ bool isPhotocellFrame(const QByteArray &bytes)
     return bytes.size() == kPhotocellFrameSize && hasStartBytes(bytes) && bytes.at(2) == 'F';
 }
 
-qint32 decimalOr(const QByteArray &chars, qint32 fallback)
+std::optional<qint32> decimal(const QByteArray &chars)
 {
     qsizetype i = 0;
     while (i < chars.size() && chars.at(i) == ' ')
@@ -35,26 +35,34 @@ qint32 decimalOr(const QByteArray &chars, qint32 fallback)
         ++i;
     }
     if (i == chars.size())
-        return fallback;
+        return std::nullopt;
     qint64 value = 0;
     for (; i < chars.size(); ++i) {
         const char ch = chars.at(i);
         if (ch < '0' || ch > '9')
-            return fallback;
+            return std::nullopt;
         value = value * 10 + (ch - '0');
         if (value > qint64(0x80000000))
-            return fallback;
+            return std::nullopt;
     }
     if (negative)
         value = -value;
     if (value > 0x7fffffff)
-        return fallback;
+        return std::nullopt;
     return qint32(value);
 }
 
-qint32 readingOf(const QByteArray &reply, qint32 fallback)
+std::optional<qint32> readingOf(const QByteArray &reply)
 {
-    return decimalOr(reply.mid(2, 6), fallback);
+    return decimal(reply.mid(2, 6));
+}
+
+std::optional<qint32> usableReading(const QByteArray &reply, bool hasReading, qint32 base)
+{
+    const std::optional<qint32> reading = readingOf(reply);
+    if (!reading && hasReading)
+        return base;
+    return reading;
 }
 
 QByteArray zeroCommand(const QByteArray &countReply)

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <optional>
+
 // The messages exchanged with the TALVIK90 counter and the rules that read
 // them. Every message that comes from the counter starts with LF CR (in that
 // order); the host tells them apart by length.
@@ -23,11 +25,17 @@ bool hasStartBytes(const QByteArray &reply);
 bool isPhotocellFrame(const QByteArray &bytes);
 
 // `chars` read as a decimal integer: leading blanks, one sign and leading
-// zeros are accepted; anything else (or nothing) gives `fallback`.
-qint32 decimalOr(const QByteArray &chars, qint32 fallback);
+// zeros are accepted; anything else (or nothing) is no number.
+std::optional<qint32> decimal(const QByteArray &chars);
 
-// Bytes 2 to 7 of a count reply read with `decimalOr`.
-qint32 readingOf(const QByteArray &reply, qint32 fallback);
+// Bytes 2 to 7 of a count reply read with `decimal`.
+std::optional<qint32> readingOf(const QByteArray &reply);
+
+// What a count reply gives the totals, given whether the counter has been
+// read before and the base. A reply that is no number stands for the base
+// once there is a reading; before, it is no reading at all: a made-up total
+// would become the base and be recorded as persons.
+std::optional<qint32> usableReading(const QByteArray &reply, bool hasReading, qint32 base);
 
 // "c" followed by bytes 2 to 7 of the count reply, whatever they hold.
 QByteArray zeroCommand(const QByteArray &countReply);

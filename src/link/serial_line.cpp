@@ -98,11 +98,11 @@ bool SerialLine::open(const QString &portName)
     m_fd = fd;
     setReadTimeouts(30, 200, 70);
 
+    // A character device that is no terminal has no line settings: it is
+    // used as it is, and the poll finds out whether anything answers.
     termios tio{};
-    if (tcgetattr(fd, &tio) != 0) {
-        m_lastOpenError = systemError(errno);
-        return false; // the line stays open with its settings as they were
-    }
+    if (tcgetattr(fd, &tio) != 0)
+        return true;
     applyLine(tio);
     tcsetattr(fd, TCSANOW, &tio);
     // DTR and RTS inactive; a pseudo-terminal has no modem lines and refuses.
@@ -216,6 +216,7 @@ QByteArray SerialLine::read(int count)
             const ssize_t n = ::read(m_fd, buffer, want);
             if (n > 0) {
                 bytes.append(buffer, n);
+                m_bytesReceived += n;
                 lastByte = nowNs();
                 continue;
             }

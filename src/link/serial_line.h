@@ -21,7 +21,9 @@ public:
     bool isOpen() const { return m_fd >= 0; }
     // An open line returns true at once and nothing else happens. Otherwise
     // opens the device that `portName` names; only a character device that
-    // nobody else holds is taken. Both queues start empty.
+    // nobody else holds is taken. Both queues start empty. A device without
+    // terminal settings (/dev/null) is taken as it is. True when the line is
+    // open.
     bool open(const QString &portName);
     // Always leaves the line closed, even when the system's close fails.
     void close();
@@ -46,6 +48,8 @@ public:
     QByteArray read(int count);
     // True when the device behind the open line has gone away.
     bool hungUp() const;
+    // Bytes read over the object's life, across closes and opens.
+    qint64 bytesReceived() const { return m_bytesReceived; }
 
 private:
     int m_fd = -1;
@@ -53,4 +57,5 @@ private:
     quint32 m_constantMs = 200;
     quint32 m_intervalMs = 70;
     QString m_lastOpenError;
+    qint64 m_bytesReceived = 0;
 };

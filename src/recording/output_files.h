@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 class RegionalFormat;
@@ -39,15 +40,33 @@ public:
     enum class Written { Both, DayOnly, None };
     // Appends the row to the daily file and applies it to the monthly file,
     // whose row for `today` grows or is added. Without the daily row the month
-    // is not touched.
-    Written writeRecord(const Row &row, const FileStart &start, const QDate &today) const;
+    // is not touched. A monthly update that fails is kept and applied before
+    // the next update of any monthly file, to its own file and the row of its
+    // own date, so the month never falls short of its daily rows; DayOnly
+    // while any of them waits.
+    Written writeRecord(const Row &row, const FileStart &start, const QDate &today);
+
+    // Monthly updates not yet written (one per file and date).
+    qsizetype missedMonthUpdates() const { return m_missedMonth.size(); }
 
 private:
-    bool writeMonth(const Row &row, const FileStart &start, const QDate &today) const;
+    struct MonthUpdate {
+        QString file;
+        QDate today;
+        Row row;
+    };
+    bool writeMonth(const MonthUpdate &update, const FileStart &start);
+    bool applyToMonthFile(const QString &file, const QList<MonthUpdate> &updates,
+                          const FileStart &start) const;
 
     const RegionalFormat &m_format;
     QDate m_day;
     QString m_log;
     QString m_dayFile;
     QString m_monthFile;
+    QList<MonthUpdate> m_missedMonth;
 };
+
+// Past this size a monthly file is taken as not one of ours: a month of rows
+// is a few kilobytes.
+inline constexpr qint64 kMaxMonthFileBytes = 4 * 1024 * 1024;

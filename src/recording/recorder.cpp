@@ -1,5 +1,6 @@
 #include "recorder.h"
 
+#include "core/error_letters.h"
 #include "core/monitor_texts.h"
 #include "core/totals.h"
 #include "recording/event_log.h"
@@ -16,15 +17,23 @@ Recorder::Recorder(Totals &totals, EventLog &log, OutputFiles &files, FileErrors
 
 void Recorder::record(const QDateTime &t, const QDate &today)
 {
-    const OutputFiles::Row row{t, m_totals.count(), m_totals.increment(), m_totals.errorLetters()};
+    // A period whose daily row failed is in no file yet: this row counts it.
+    const OutputFiles::Row row{
+        t, m_totals.count(), qint32(quint32(m_totals.increment()) + quint32(m_unwrittenIncrement)),
+        letters::merged(m_totals.errorLetters(), m_unwrittenLetters)};
     m_log.addAt(t, QString::number(row.total) + QStringLiteral(" - ") +
                        QString::number(row.increment));
     m_log.flush();
     const OutputFiles::FileStart start{m_settings.location, m_settings.insertLocation,
                                        m_texts.dayHeader, m_texts.monthHeader};
+    const OutputFiles::Written written = m_files.writeRecord(row, start, today);
     // The box names the daily file for both.
-    if (m_files.writeRecord(row, start, today) != OutputFiles::Written::Both)
+    if (written != OutputFiles::Written::Both)
         m_errors.report(m_files.dayFile());
-    // Also after a file error: the increment of a lost row is not carried on.
+    // A missed monthly update waits in the output files; a missed daily row
+    // here. The base moves on either way, so that every later reading is
+    // judged against the last one recorded, written or not.
+    m_unwrittenIncrement = written == OutputFiles::Written::None ? row.increment : 0;
+    m_unwrittenLetters = written == OutputFiles::Written::None ? row.letters : QString();
     m_totals.recorded();
 }

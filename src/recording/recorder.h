@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QString>
 
 class EventLog;
 class FileErrors;
@@ -11,7 +12,8 @@ struct MonitorTexts;
 struct Settings;
 
 // One record: the record line in the event log, the rows of the daily and
-// monthly files, then the totals move on to the next period.
+// monthly files, then the totals move on to the next period. A record whose
+// daily row fails leaves its persons and letters to the next one.
 class Recorder
 {
 public:
@@ -29,4 +31,8 @@ private:
     FileErrors &m_errors;
     const Settings &m_settings;
     const MonitorTexts &m_texts;
+    // The persons and error letters of the records whose daily row failed:
+    // they go into the next row that is written.
+    qint32 m_unwrittenIncrement = 0;
+    QString m_unwrittenLetters;
 };

@@ -1,6 +1,7 @@
 #include "text_file.h"
 
 #include "core/cp1250.h"
+#include "core/regular_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace textfile
@@ -33,10 +35,28 @@ bool writeAll(int fd, const QByteArray &bytes)
     return true;
 }
 
-// The bytes needed to end a torn last line, or nothing.
-QByteArray missingLineEnd(int fd)
+// Opens the file to append to without blocking on a FIFO or taking a
+// terminal; `created` tells whether this call made it.
+int openForAppend(const QByteArray &name, bool *created)
 {
-    const off_t size = ::lseek(fd, 0, SEEK_END);
+    constexpr int flags = O_RDWR | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    *created = false;
+    int fd = ::open(name.constData(), flags);
+    if (fd >= 0 || errno != ENOENT)
+        return fd;
+    fd = ::open(name.constData(), flags | O_CREAT | O_EXCL, 0644);
+    if (fd >= 0) {
+        *created = true;
+        return fd;
+    }
+    // Made meanwhile, or a link to a file still missing: written through the
+    // link as before (a failed append then leaves it empty).
+    return errno == EEXIST ? ::open(name.constData(), flags | O_CREAT, 0644) : -1;
+}
+
+// The bytes needed to end a torn last line, or nothing.
+QByteArray missingLineEnd(int fd, off_t size)
+{
     if (size <= 0)
         return QByteArray();
     char last = 0;
@@ -78,27 +98,36 @@ bool appendLines(const QString &path, const QStringList &lines)
 {
     if (path.isEmpty())
         return false;
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    bool created = false;
+    const int fd = openForAppend(QFile::encodeName(path), &created);
     if (fd < 0)
         return false;
-    const QByteArray bytes = missingLineEnd(fd) + encodeLines(lines);
-    bool ok = writeAll(fd, bytes);
-    ok = (::fsync(fd) == 0) && ok;
-    ok = (::close(fd) == 0) && ok;
-    return ok;
+    struct stat st {
+    };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    const QByteArray bytes = missingLineEnd(fd, st.st_size) + encodeLines(lines);
+    const bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    if (!ok) {
+        // Nothing of a failed append may stay: its fragment would become a
+        // row (or a torn log line) once the next append ends it.
+        if (created)
+            ::unlink(QFile::encodeName(path).constData());
+        else if (::ftruncate(fd, st.st_size) == 0)
+            ::fsync(fd);
+    }
+    return (::close(fd) == 0) && ok;
 }
 
-bool readLines(const QString &path, QStringList &lines)
+std::optional<QStringList> readLines(const QString &path, qint64 maxBytes, bool *missing)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return false;
-    const QString text = cp1250::decode(bytes);
-    lines.clear();
+    const std::optional<QByteArray> bytes = readRegularFile(path, maxBytes, missing);
+    if (!bytes)
+        return std::nullopt;
+    const QString text = cp1250::decode(*bytes);
+    QStringList lines;
     qsizetype begin = 0;
     qsizetype i = 0;
     while (i < text.size()) {
@@ -115,7 +144,7 @@ bool readLines(const QString &path, QStringList &lines)
     }
     if (begin < text.size())
         lines.append(text.mid(begin));
-    return true;
+    return lines;
 }
 
 bool replaceLines(const QString &path, const QStringList &lines)

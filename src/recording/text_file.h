@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // Output text files: Windows-1250 lines ended by CR LF.
 namespace textfile
 {
@@ -13,13 +15,18 @@ QByteArray encodeLines(const QStringList &lines);
 
 // Appends the lines at the end of `path`, creating the file when missing.
 // A last line left without its line end (a torn write) gets one first. The
-// data is flushed and synced before the file is closed. False when anything
-// failed, a short write included.
+// data is synced before the file is closed. Only a regular file is written
+// (a FIFO or a device in its place never blocks). False when anything
+// failed, a short write or a failed sync included; the file is then cut back
+// to what it was (or removed when this call created it), so that a full disk
+// never leaves a torn line behind.
 bool appendLines(const QString &path, const QStringList &lines);
 
 // The file's lines; a line ends at CR LF, CR or LF, and a line end at the
-// very end makes no empty last line. False when the file cannot be read.
-bool readLines(const QString &path, QStringList &lines);
+// very end makes no empty last line. Nothing when the file is missing (then
+// `missing` is set), is no regular file, is larger than `maxBytes` or cannot
+// be read.
+std::optional<QStringList> readLines(const QString &path, qint64 maxBytes, bool *missing = nullptr);
 
 // Replaces the whole file with the lines, atomically: they go to a temporary
 // file in the same folder, which is synced and renamed over the old one, and

@@ -1,8 +1,11 @@
 #include "port_list.h"
 
+#include "link/serial_line.h"
+
 #include <QCollator>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <algorithm>
@@ -31,6 +34,12 @@ QStringList sortedPaths(const QDir &dir, const QStringList &patterns)
     return paths;
 }
 
+// "COMn", whatever the letter case: a name the serial line maps to a device.
+bool isComName(const QString &name)
+{
+    return !name.startsWith(u'/') && !devicePathForPortName(name).isEmpty();
+}
+
 QString owningGroup(const QString &path)
 {
     struct stat st {
@@ -44,16 +53,53 @@ QString owningGroup(const QString &path)
 
 } // namespace
 
-QStringList entries(const QString &devRoot)
+QStringList names(const QString &devRoot)
 {
-    QStringList list;
+    const QDir dev(devRoot);
+    QStringList list = sortedPaths(QDir(dev.filePath(QStringLiteral("serial/by-id"))), {});
+    for (const char *group : {"ttyUSB*", "ttyACM*", "ttyAMA*", "rfcomm*"})
+        list += sortedPaths(dev, {QString::fromLatin1(group)});
     for (int n = 1; n <= 40; ++n)
         list.append(QStringLiteral("COM") + QString::number(n));
-    const QDir dev(devRoot);
-    list += sortedPaths(QDir(dev.filePath(QStringLiteral("serial/by-id"))), {});
-    list += sortedPaths(dev, {QStringLiteral("ttyUSB*")});
-    list += sortedPaths(dev, {QStringLiteral("ttyACM*")});
     return list;
+}
+
+Entry entryFor(const QString &name)
+{
+    QString target;
+    if (isComName(name))
+        target = devicePathForPortName(name);
+    else if (const QFileInfo link(name); link.isSymLink())
+        target = link.symLinkTarget();
+    if (target.isEmpty())
+        return {name, name};
+    return {name + QStringLiteral(" (") + target + u')', name};
+}
+
+qsizetype indexOf(const QList<Entry> &entries, const QString &name)
+{
+    const Qt::CaseSensitivity cs = isComName(name) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (entries.at(i).name.compare(name, cs) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QList<Entry> withEntry(QList<Entry> entries, const Entry &entry)
+{
+    if (!entry.name.isEmpty() && indexOf(entries, entry.name) < 0)
+        entries.append(entry);
+    return entries;
+}
+
+QString portForText(const QList<Entry> &entries, const QString &text)
+{
+    for (const Entry &e : entries) {
+        if (e.shown == text)
+            return e.name;
+    }
+    return text.trimmed();
 }
 
 QString openFailureHint(const QString &devicePath, const QString &reason)

@@ -1,13 +1,14 @@
 #include "profile_file.h"
 
 #include "core/cp1250.h"
+#include "core/regular_file.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <limits>
 
 namespace profile
@@ -82,18 +83,16 @@ bool sameName(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// The file's bytes; anything but a readable regular file within the size
+// cap reads as a missing file, and `ok` is true only when it is one or
+// really missing.
 QByteArray readAll(const QString &path, bool *ok = nullptr)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (ok)
-            *ok = !file.exists();
-        return QByteArray();
-    }
-    const QByteArray bytes = file.readAll();
+    bool missing = false;
+    const std::optional<QByteArray> bytes = readRegularFile(path, kMaxTextFileBytes, &missing);
     if (ok)
-        *ok = file.error() == QFileDevice::NoError;
-    return bytes;
+        *ok = bytes || missing;
+    return bytes.value_or(QByteArray());
 }
 
 } // namespace
@@ -145,7 +144,9 @@ std::optional<QString> valueIn(const QByteArray &content, const QString &section
         if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
             value.back() == value.front())
             value = value.mid(1, value.size() - 2);
-        return value.left(kMaxValueLength);
+        // The value ends at its first NUL, as the C string it always was.
+        const qsizetype nul = value.indexOf(QChar(0));
+        return value.left(nul < 0 ? kMaxValueLength : std::min<qsizetype>(nul, kMaxValueLength));
     }
     return std::nullopt;
 }

@@ -8,9 +8,11 @@
 // An INI file read and written by the rules of the Windows profile functions,
 // which the settings file has always followed: section and key without regard
 // to letter case, the value after the first "=" with its blanks trimmed and one
-// pair of enclosing quotes dropped, at most 2047 characters; a write replaces
-// the key's own line or adds it at the end of its section and leaves every
-// other line as it was.
+// pair of enclosing quotes dropped, ended at its first NUL, at most 2047
+// characters; a write replaces the key's own line or adds it at the end of its
+// section and leaves every other line as it was. Only a regular file of at
+// most kMaxTextFileBytes is read: anything else (a FIFO, a device, a folder)
+// reads as a missing file and is never written over.
 namespace profile
 {
 

@@ -2,8 +2,9 @@
 
 #include "core/cp1250.h"
 #include "core/language_file.h"
+#include "core/regular_file.h"
+#include "widgets/window_placement.h"
 
-#include <QFile>
 #include <QFrame>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -13,6 +14,7 @@ AboutWindow::AboutWindow(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("FInfo"));
     setWindowTitle(QStringLiteral("TALVIK90 Counter - Informacje"));
     setFixedSize(325, 371);
+    keepCentredOnScreen(this);
 
     QFont bold(QStringLiteral("MS Sans Serif"));
     bold.setPixelSize(11);
@@ -83,11 +85,10 @@ void AboutWindow::loadTexts()
             {15, [](QWidget &w, const QString &text) { w.setWindowTitle(text); }}};
         language::apply(*lines, table, static_cast<QWidget &>(*this));
     }
-    QFile info(QStringLiteral("info.dat"));
-    if (!info.open(QIODevice::ReadOnly))
+    // Anything but a regular file within the cap keeps the built-in text.
+    const std::optional<QByteArray> bytes =
+        readRegularFile(QStringLiteral("info.dat"), kMaxTextFileBytes);
+    if (!bytes)
         return;
-    const QByteArray bytes = info.readAll();
-    if (info.error() != QFileDevice::NoError)
-        return;
-    m_text->setPlainText(language::splitLines(bytes).join(u'\n'));
+    m_text->setPlainText(language::splitLines(*bytes).join(u'\n'));
 }

@@ -1,13 +1,33 @@
 #include "application.h"
 
 #include "core/app_info.h"
+#include "core/language_file.h"
 
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <exception>
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("talvik90"));
+    loadQtTexts();
+}
+
+QLocale Application::qtTextsLocale(bool languageFile, const QLocale &userLocale)
+{
+    return languageFile ? userLocale : QLocale(QLocale::Polish, QLocale::Poland);
+}
+
+bool Application::loadQtTexts()
+{
+    removeTranslator(&m_qtTexts);
+    // The file is taken as the windows take it: one they cannot read leaves
+    // the built-in texts.
+    const QLocale locale = qtTextsLocale(language::readFile().has_value(), QLocale::system());
+    if (!m_qtTexts.load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    return installTranslator(&m_qtTexts);
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

@@ -1,8 +1,16 @@
 #pragma once
 
+class QFont;
 class QLabel;
+class QSize;
 
-// The count display's font is always as high as the display itself: its
-// character height (without the internal leading) in pixels equals the
-// label's height, so the digits fill it.
+// The largest pixel size at which the count's digits fit `room`: as high as
+// the room (the font's character height, without internal leading, equals
+// the room's height), unless six digits would then be wider than the room.
+// Six of the face's widest digit are the reference, the counter's largest
+// total, so that the size does not change as the total grows.
+int countPixelSize(const QFont &font, const QSize &room);
+
+// Gives the display's font that size for its current size. Called when the
+// display's size or font changes, never for a new total.
 void fitCountFont(QLabel *display);

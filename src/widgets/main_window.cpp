@@ -7,6 +7,7 @@
 #include "widgets/application.h"
 #include "widgets/count_display.h"
 #include "widgets/count_faces.h"
+#include "widgets/program_icon.h"
 #include "widgets/settings_dialog.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextDocument>
 
 namespace
@@ -42,6 +44,9 @@ MainWindow::MainWindow(QWidget *parent)
       m_reportError(Application::reportError)
 {
     setObjectName(QStringLiteral("Form1"));
+    // The application's icon, so that every window and box of the program
+    // has it, also those without a parent.
+    QApplication::setWindowIcon(programIcon());
     setMinimumSize(kMinClientWidth, kMinClientHeight);
     resize(kClientWidth, kClientHeight);
     QPalette pal = palette();
@@ -70,8 +75,14 @@ MainWindow::MainWindow(QWidget *parent)
     m_log = new QPlainTextEdit(this);
     m_log->setObjectName(QStringLiteral("Memo1"));
     m_log->setReadOnly(true);
+    // A line wider than the log is cut at its right edge.
     m_log->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_log->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The beginnings of the lines always show: the editor would scroll
+    // sideways to its cursor at the end of the last line when first shown.
+    QScrollBar *sideways = m_log->horizontalScrollBar();
+    connect(sideways, &QScrollBar::valueChanged, m_log, [sideways] { sideways->setValue(0); });
     m_log->setFont(boldFont(11));
     // Nobody edits the log: an undo history would keep every line ever
     // appended or taken off, and grow for as long as the monitor runs.
@@ -110,7 +121,7 @@ void MainWindow::attach(Monitor &monitor, SettingsDialog &settings, AboutWindow 
     connect(&settings, &SettingsDialog::zeroRequested, &monitor, &Monitor::zeroCounter);
     settings.showPortStatus(monitor.portStatus());
     showCountFace(monitor.settings().font);
-    fitCountFont(m_count);
+    fitCount();
 }
 
 void MainWindow::setErrorReport(std::function<void(const QString &)> report)
@@ -171,13 +182,20 @@ int MainWindow::logLineCount() const
 
 void MainWindow::appendLogLine(const QString &line)
 {
-    if (m_linesToDrop == 0) {
+    QTextDocument *document = m_log->document();
+    if (m_linesToDrop == 0 && m_logLines == 1 && document->isEmpty()) {
+        // The first line is empty and is the editor's only block, which
+        // appendPlainText would fill with this line instead of adding one.
+        QTextCursor end(document);
+        end.movePosition(QTextCursor::End);
+        end.insertBlock();
+        end.insertText(line);
+    } else if (m_linesToDrop == 0) {
         m_log->appendPlainText(line);
     } else {
         // The editor's own block limit takes the oldest line off while it
         // appends, and then scrolls the log by one line; taking it off by
         // itself would repaint the whole log at every line once it is full.
-        QTextDocument *document = m_log->document();
         document->setMaximumBlockCount(document->blockCount() + 1 - m_linesToDrop);
         m_log->appendPlainText(line);
         document->setMaximumBlockCount(0);
@@ -237,11 +255,13 @@ void MainWindow::applySettings(const Settings &settings)
 void MainWindow::showCountFace(const QString &face)
 {
     const QString listed = listedCountFace(face);
-    if (listed.isEmpty())
+    if (listed.isEmpty() || listed == m_count->font().family())
         return;
     QFont font = m_count->font();
     font.setFamily(listed);
     m_count->setFont(font);
+    // Another face has other widths.
+    fitCount();
 }
 
 void MainWindow::setCountFont(const QFont &font, const QColor &colour)
@@ -250,7 +270,15 @@ void MainWindow::setCountFont(const QFont &font, const QColor &colour)
     QPalette pal = m_count->palette();
     pal.setColor(QPalette::WindowText, colour);
     m_count->setPalette(pal);
+    fitCount();
+}
+
+void MainWindow::fitCount()
+{
     fitCountFont(m_count);
+    if (m_settings)
+        m_settings->showCountFont(
+            {m_count->font(), m_count->palette().color(QPalette::WindowText)});
 }
 
 void MainWindow::openAbout()
@@ -267,7 +295,7 @@ void MainWindow::layOut()
     m_log->setGeometry(8, h - 7 - 158, 257, 158);
     m_settingsButton->setGeometry(270, h - 164, 75, 25);
     m_aboutButton->setGeometry(270, h - 124, 75, 25);
-    fitCountFont(m_count);
+    fitCount();
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)

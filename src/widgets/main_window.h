@@ -51,6 +51,7 @@ private:
     void applySettings(const Settings &settings);
     void setCountFont(const QFont &font, const QColor &colour);
     void showCountFace(const QString &face);
+    void fitCount();
     void layOut();
     void loadTexts();
     void registerFonts();

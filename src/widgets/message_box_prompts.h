@@ -4,7 +4,10 @@
 
 class QWidget;
 
-// The prompts as Qt message boxes.
+// The prompts as Qt message boxes. Questions and error boxes belong to the
+// window the person is looking at: the modal window in front (the settings
+// dialog that asks to zero), else the active window, else the parent given
+// here (the main window). The file error box is centred on the screen.
 class MessageBoxPrompts : public Prompts
 {
 public:
@@ -16,5 +19,8 @@ public:
     void fileError(const QString &caption, const QString &text) override;
 
 private:
+    // The window a box belongs to, by the rule above.
+    QWidget *boxParent() const;
+
     QWidget *m_parent;
 };

@@ -8,13 +8,15 @@
 #include "settings/port_list.h"
 #include "settings/profile_file.h"
 #include "widgets/count_faces.h"
+#include "widgets/count_font_dialog.h"
 #include "widgets/edit_limit.h"
+#include "widgets/port_combo_box.h"
+#include "widgets/window_placement.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
-#include <QFontDialog>
 #include <QGroupBox>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -22,7 +24,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 
 #include <algorithm>
 
@@ -48,17 +49,6 @@ QFont boldFont(const QString &family)
 void growToText(QWidget *w)
 {
     w->resize(std::max(w->width(), w->sizeHint().width()), w->height());
-}
-
-std::optional<SettingsDialog::FontChoice> qtFontDialog(QWidget *parent,
-                                                       const SettingsDialog::FontChoice &initial)
-{
-    bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, initial.font, parent);
-    if (!ok)
-        return std::nullopt;
-    // Qt's font dialog offers no colour: the colour stays.
-    return SettingsDialog::FontChoice{font, initial.colour};
 }
 
 QString qtFolderDialog(QWidget *parent, const QString &title, const QString &initial)
@@ -91,8 +81,12 @@ SettingsDialog::SettingsDialog(const Settings &initial, Prompts &prompts, QWidge
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_prompts(prompts),
-      m_ports(ports ? std::move(ports) : PortLister([] { return portlist::entries(); })),
-      m_chooseFont(qtFontDialog), m_chooseFolder(qtFolderDialog),
+      m_ports(ports ? std::move(ports) : PortLister([] { return portlist::names(); })),
+      m_chooseFont([this](QWidget *parent, const FontChoice &initial) {
+          // Titled with the font list's caption, which the language file sets.
+          return CountFontDialog::choose(parent, m_fontLabel->text(), initial);
+      }),
+      m_chooseFolder(qtFolderDialog),
       m_inForce(initial), m_portStatus{initial.port, false, QString()}
 {
     createControls();
@@ -105,15 +99,10 @@ SettingsDialog::SettingsDialog(const Settings &initial, Prompts &prompts, QWidge
     setUncutText(m_locationEdit, initial.location);
     m_insertCheck->setChecked(initial.insertLocation);
 
-    m_countFont.font = boldFont(QStringLiteral("MS Shell Dlg 2"));
-    m_countFont.colour = QColor(255, 0, 0);
-
+    m_currentPort = initial.port;
     fillPortList();
-    if (!initial.port.isEmpty()) {
-        m_portList->setCurrentIndex(m_portList->findText(initial.port, Qt::MatchFixedString));
-        m_currentPort = m_portList->currentText();
-    }
     showSettings(initial);
+    keepCentredOnScreen(this);
 }
 
 void SettingsDialog::createControls()
@@ -141,9 +130,11 @@ void SettingsDialog::createControls()
     m_portState->setAutoFillBackground(true);
     m_portLabel = label("Label2", QStringLiteral("Port"), QRect(39, 32, 24, 13));
 
-    m_portList = new QComboBox(this);
+    m_portList = new PortComboBox(this);
     m_portList->setObjectName(QStringLiteral("ComboBox1"));
-    m_portList->setGeometry(79, 28, 77, 21);
+    // Wider than a COM name alone, for the device each entry names.
+    m_portList->setGeometry(79, 28, 137, 21);
+    m_portList->setBeforePopup([this] { fillPortList(); });
     m_zeroButton = button(this, "btnZerowanie", QStringLiteral("Zerowanie"), {357, 12, 75, 25});
 
     const QFont shellFont = boldFont(QStringLiteral("MS Shell Dlg 2"));
@@ -248,17 +239,41 @@ void SettingsDialog::loadTexts()
 
 void SettingsDialog::fillPortList()
 {
-    const QString selected = m_portList->currentText();
-    QStringList entries = m_ports();
-    // A chosen device that has gone away stays choosable, so that showing the
-    // dialog never changes the choice.
-    if (!selected.isEmpty() && !entries.contains(selected))
-        entries.append(selected);
+    const QString text = m_portList->currentText();
+    const QString chosen = portlist::portForText(m_portEntries, text);
+    const qsizetype shownBefore = portlist::indexOf(m_portEntries, chosen);
+
+    QList<portlist::Entry> entries;
+    for (const QString &name : m_ports())
+        entries.append(portlist::entryFor(name));
+    // The port in force and a chosen device that has gone away stay in the
+    // list, so that reading it again never changes what the dialog shows.
+    entries = portlist::withEntry(entries, portlist::entryFor(m_currentPort));
+    if (shownBefore >= 0 && m_portEntries.at(shownBefore).shown == text)
+        entries = portlist::withEntry(entries, m_portEntries.at(shownBefore));
+    showPortEntries(entries);
+
+    // A typed port that is in no list stays as typed.
+    m_portList->showChoice(chosen.isEmpty() ? -1 : int(portlist::indexOf(entries, chosen)), text);
+}
+
+void SettingsDialog::showPortEntries(const QList<portlist::Entry> &entries)
+{
+    m_portEntries = entries;
     m_portList->clear();
-    m_portList->addItems(entries);
-    m_portList->setCurrentIndex(m_portList->findText(selected, Qt::MatchExactly));
+    for (const portlist::Entry &e : entries)
+        m_portList->addItem(e.shown);
     // Device paths are longer than the list is wide.
     m_portList->view()->setMinimumWidth(m_portList->view()->sizeHintForColumn(0) + 24);
+}
+
+void SettingsDialog::selectPort(const QString &name)
+{
+    const QList<portlist::Entry> entries =
+        portlist::withEntry(m_portEntries, portlist::entryFor(name));
+    if (entries.size() != m_portEntries.size())
+        showPortEntries(entries);
+    m_portList->showChoice(name.isEmpty() ? -1 : int(portlist::indexOf(m_portEntries, name)));
 }
 
 void SettingsDialog::showPortStatus(const PortStatus &status)
@@ -286,7 +301,7 @@ void SettingsDialog::showPortStatus(const PortStatus &status)
 void SettingsDialog::showSettings(const Settings &s)
 {
     m_fontList->setCurrentIndex(m_fontList->findText(s.font, Qt::MatchFixedString));
-    m_portList->setCurrentIndex(m_portList->findText(s.port, Qt::MatchFixedString));
+    selectPort(s.port);
     if (s.periodUnit == 1)
         m_minutesButton->setChecked(true);
     else if (s.periodUnit == 2)
@@ -301,8 +316,9 @@ void SettingsDialog::acceptSettings()
 {
     setUncutText(m_locationEdit, locationchars::filtered(m_locationEdit->text()));
     Settings s = m_inForce;
-    const QString chosenPort = m_portList->currentText();
-    if (chosenPort.compare(m_currentPort, Qt::CaseInsensitive) != 0) {
+    // An empty field is no choice: the port stays as it is.
+    const QString chosenPort = portlist::portForText(m_portEntries, m_portList->currentText());
+    if (!chosenPort.isEmpty() && chosenPort.compare(m_currentPort, Qt::CaseInsensitive) != 0) {
         m_currentPort = chosenPort;
         s.port = chosenPort;
     }
@@ -389,8 +405,6 @@ void SettingsDialog::keyPressEvent(QKeyEvent *event)
 void SettingsDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (const QScreen *s = screen())
-        move(s->availableGeometry().center() - rect().center());
     fillPortList();
     showPortStatus(m_portStatus);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "link/counter_poller.h"
+#include "settings/port_list.h"
 #include "settings/settings.h"
+#include "widgets/count_font_dialog.h"
 
 #include <QColor>
 #include <QDialog>
@@ -10,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+class PortComboBox;
 class Prompts;
 class QCheckBox;
 class QComboBox;
@@ -28,17 +31,15 @@ class SettingsDialog : public QDialog
     Q_OBJECT
 public:
     // What the font dialog works on: a font and its colour.
-    struct FontChoice {
-        QFont font;
-        QColor colour;
-    };
+    using FontChoice = CountFont;
     // The modal boxes, replaceable so that tests can answer them.
     using FontChooser =
         std::function<std::optional<FontChoice>(QWidget *parent, const FontChoice &initial)>;
     using FolderChooser =
         std::function<QString(QWidget *parent, const QString &title, const QString &initial)>;
-    // The entries of the port list, asked at creation and whenever the dialog
-    // is shown, so that an adapter plugged in later appears.
+    // The port names of the list, asked at creation, whenever the dialog is
+    // shown and whenever the list opens, so that an adapter plugged in later
+    // appears.
     using PortLister = std::function<QStringList()>;
 
     SettingsDialog(const Settings &initial, Prompts &prompts, QWidget *parent = nullptr,
@@ -52,6 +53,8 @@ public:
     // The port state label: none chosen, failed (with the reason as its
     // tooltip), or open.
     void showPortStatus(const PortStatus &status);
+    // The count display's font and colour, which the font dialog opens on.
+    void showCountFont(const FontChoice &shown) { m_countFont = shown; }
 
     // Whether a key typed into the location passes its filter.
     static bool locationKeyPasses(const QKeyEvent *event);
@@ -81,6 +84,8 @@ private:
     void createControls();
     void loadTexts();
     void fillPortList();
+    void showPortEntries(const QList<portlist::Entry> &entries);
+    void selectPort(const QString &name);
     void showSettings(const Settings &settings);
     void acceptSettings();
     void cancel();
@@ -96,12 +101,13 @@ private:
     PortStatus m_portStatus;
     // The port the dialog last handed back: choosing it again changes nothing.
     QString m_currentPort;
-    FontChoice m_countFont; // what the font dialog opens on
+    QList<portlist::Entry> m_portEntries; // what the port list shows
+    FontChoice m_countFont;               // what the font dialog opens on
     Texts m_texts;
 
     QLabel *m_portState = nullptr;
     QLabel *m_portLabel = nullptr;
-    QComboBox *m_portList = nullptr;
+    PortComboBox *m_portList = nullptr;
     QPushButton *m_zeroButton = nullptr;
     QPushButton *m_fontButton = nullptr;
     QComboBox *m_fontList = nullptr;

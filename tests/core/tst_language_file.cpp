@@ -2,6 +2,8 @@
 // which line sets which of the monitor's texts.
 #include "core/language_file.h"
 #include "core/monitor_texts.h"
+#include "core/regular_file.h"
+#include "support/odd_files.h"
 #include "support/test_support.h"
 
 #include <QtTest>
@@ -67,6 +69,8 @@ private slots:
     void splitLines_data();
     void splitLines();
     void readFile();
+    void readFileNeedsARegularFile_data();
+    void readFileNeedsARegularFile();
     void applyStopsAtTheFirstMissingLine_data();
     void applyStopsAtTheFirstMissingLine();
     void monitorTexts_data();
@@ -120,6 +124,24 @@ void TestLanguageFile::readFile()
     QVERIFY(!language::readFile(f.path(QStringLiteral("missing.dat"))));
     // A folder of that name cannot be read as a file.
     QVERIFY(!language::readFile(f.path(QStringLiteral("bin"))));
+}
+
+void TestLanguageFile::readFileNeedsARegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const QString &kind : oddFileKinds())
+        QTest::newRow(qPrintable(kind)) << kind;
+}
+
+// Anything but a regular file within the cap gives the built-in texts: a
+// FIFO never holds up the start, a device is never read without end.
+void TestLanguageFile::readFileNeedsARegularFile()
+{
+    QFETCH(QString, kind);
+    TempFolder f;
+    const QString path = f.path(QStringLiteral("lang.dat"));
+    QVERIFY(makeOddFile(path, kind, kMaxTextFileBytes, numberedBytes(32)));
+    QVERIFY(!language::readFile(path));
 }
 
 void TestLanguageFile::applyStopsAtTheFirstMissingLine_data()

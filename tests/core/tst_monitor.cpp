@@ -68,7 +68,10 @@ private slots:
     void furtherStartsTheSameDayGetLetters();
     void closeQuestion_data();
     void closeQuestion();
+    void nothingAfterTheCloseLine_data();
+    void nothingAfterTheCloseLine();
     void failedFlushKeepsLinesForTheNext();
+    void fileErrorsDoNotHoldOffThePoll();
     void showCountWritesOnlyChanges();
     void dayChangeStartsTheNewDayFile();
     void onChangeMode();
@@ -204,6 +207,35 @@ void TestMonitor::closeQuestion()
 
 // The destination folder lies below a plain file: it cannot be created,
 // whoever runs the test, until the file goes.
+void TestMonitor::nothingAfterTheCloseLine_data()
+{
+    QTest::addColumn<bool>("fileError");
+    QTest::newRow("close line written") << false;
+    // The box of a failed flush pauses the ticks and would start them again.
+    QTest::newRow("close line not written") << true;
+}
+
+// An overdue record tick after the close line would write a record the
+// event log shows after Close: closing stops both ticks for good.
+void TestMonitor::nothingAfterTheCloseLine()
+{
+    QFETCH(bool, fileError);
+    MonitorFixture f;
+    Monitor &m = f.start({QStringLiteral("Okres=1"), QStringLiteral("OkresJedn=0")});
+    m.pollTick(); // no port: no answer, and the record tick runs from now on
+    QVERIFY(m.isPolling() && m.isRecording());
+    if (fileError) {
+        QVERIFY(QDir(f.outPath()).removeRecursively());
+        f.writeBytes(f.outPath(), "not a folder");
+    }
+
+    m.close();
+
+    QCOMPARE(f.prompts.shown.size(), fileError ? 1 : 0);
+    QVERIFY(!m.isPolling());
+    QVERIFY(!m.isRecording());
+}
+
 void TestMonitor::failedFlushKeepsLinesForTheNext()
 {
     MonitorFixture f;
@@ -246,6 +278,32 @@ void TestMonitor::failedFlushKeepsLinesForTheNext()
     QCOMPARE(TempFolder::readLines(m.files().logFile()),
              (QStringList{"", "2007-05-14 08:03:12 - Start", "Port nie jest wybrany",
                           "2007-05-14 08:04:00 - 0 - 0", "2007-05-14 08:05:00 - 0 - 0"}));
+}
+
+// A file error at every record (a full disk) must not hold off a poll slower
+// than the records: the box pauses the poll's countdown, it does not start it
+// again.
+void TestMonitor::fileErrorsDoNotHoldOffThePoll()
+{
+    MonitorFixture f;
+    f.writeBytes(QStringLiteral("blocker"), "x");
+    Monitor &m = f.start({QStringLiteral("Okres=1"), QStringLiteral("OkresJedn=0"),
+                          QStringLiteral("Folder=") + f.path(QStringLiteral("blocker/out"))});
+    m.pollTick(); // no port: no answer, the next poll in 2 s
+    QCOMPARE(m.pollIntervalMs(), 2000);
+    m.findChild<QTimer *>(QStringLiteral("recordTimer"))->stop();
+    QTimer *poll = m.findChild<QTimer *>(QStringLiteral("pollTimer"));
+    QTRY_VERIFY_WITH_TIMEOUT(poll->remainingTime() <= 1000, 30000);
+    const qsizetype boxes = f.prompts.shown.size();
+
+    f.clock.set(f.clock.now().addSecs(1));
+    m.recordTick(); // the log and the daily file fail
+
+    QCOMPARE(f.prompts.shown.size(), boxes + 2);
+    QVERIFY(poll->isActive());
+    // Started again it would have its whole 2 s; a coarse timer may wake up
+    // to 5 % late.
+    QVERIFY2(poll->remainingTime() < 1500, qPrintable(QString::number(poll->remainingTime())));
 }
 
 void TestMonitor::showCountWritesOnlyChanges()

@@ -157,6 +157,11 @@ void TestMonitorZeroing::outcomes_data()
     QTest::newRow("before any reading") << false << "total 1234"
                                         << ""
                                         << "1234 - 0" << true << 1234 << 1234 << 0;
+    // No reading: the record and the zero go ahead with the count 0, and the
+    // next reading is still the first.
+    QTest::newRow("before any reading, reply not a number") << false << "total 1234; nondigit"
+                                                            << ""
+                                                            << "0 - 0" << true << 0 << -1 << 0;
 }
 
 void TestMonitorZeroing::outcomes()

@@ -53,15 +53,17 @@ struct PollerRig : CounterFixture {
 
     // Brings the totals and the link into a state the way the program gets
     // there. Steps, ";" between them: "read N" a poll answered with the total
-    // N; "lost" a poll the counter does not answer; "photocell" a poll with a
-    // photocell frame waiting; "record" a record written; "zeroing N" a
-    // zeroing that reads N, as the monitor does it.
+    // N; "nondigit" a poll answered with a total that is no number; "lost" a
+    // poll the counter does not answer; "photocell" a poll with a photocell
+    // frame waiting; "record" a record written; "zeroing N" a zeroing that
+    // reads N, as the monitor does it.
     bool reach(const QString &steps)
     {
         for (const QString &step : steps.split(u';', Qt::SkipEmptyParts)) {
             const QStringList w = step.split(u' ', Qt::SkipEmptyParts);
-            if (w[0] == "read") {
-                if (!tell("total " + w[1]) || poller.poll().pollIntervalMs != 300)
+            if (w[0] == "read" || w[0] == "nondigit") {
+                if (!tell(w[0] == "read" ? "total " + w[1] : w[0]) ||
+                    poller.poll().pollIntervalMs != 300)
                     return false;
             } else if (w[0] == "lost") {
                 if (!tell("silent") || poller.poll().pollIntervalMs != 2000 || !tell("speak"))
@@ -79,7 +81,10 @@ struct PollerRig : CounterFixture {
                 const std::optional<QByteArray> reply = poller.requestTotal();
                 if (!reply)
                     return false;
-                totals.takeZeroingReading(counter::readingOf(*reply, totals.base()));
+                const std::optional<qint32> reading =
+                    counter::usableReading(*reply, totals.hasReading(), totals.base());
+                if (reading)
+                    totals.takeZeroingReading(*reading);
                 totals.recorded();
                 totals.zeroed();
                 if (!poller.zero(*reply))
@@ -116,8 +121,20 @@ private slots:
 
         QTest::newRow("first reading") << "" << L{0, -1, -1} << true << "total 1234"
                                        << L{1234, 1234, 1234} << true << 300 << "" << none;
+        // A reply that is no number is answered but read as nothing while
+        // there is no reading: the next real one is still the first.
         QTest::newRow("first reply not a number") << "" << L{0, -1, -1} << true << "nondigit"
-                                                  << L{-1, -1, -1} << true << 300 << "" << none;
+                                                  << L{0, -1, -1} << true << 300 << "" << none;
+        QTest::newRow("reply not a number after a lost link, no reading yet")
+            << "lost; record" << L{0, 0, -1} << false << "nondigit" << L{0, 0, -1} << true << 300
+            << "" << QStringList{kRestored};
+        QTest::newRow("first reading after a record and a reply not a number")
+            << "lost; record; nondigit" << L{0, 0, -1} << true << "total 5000"
+            << L{5000, 5000, 5000} << true << 300 << "" << none;
+        // Once read, it stands for the base.
+        QTest::newRow("reply not a number after a reading")
+            << "read 100; record; read 105" << L{105, 100, 105} << true << "nondigit"
+            << L{100, 100, 100} << true << 300 << "" << none;
         QTest::newRow("small step up") << "read 100" << L{100, 100, 100} << true << "total 110"
                                        << L{110, 100, 110} << true << 300 << "" << none;
         QTest::newRow("drop of 10 taken at once")
@@ -285,6 +302,23 @@ private slots:
 
         const QString portLine = QStringLiteral("Port otwarty - ") + link;
         QCOMPARE(r.view.texts(), (QStringList{portLine, kNoLink, portLine, kRestored}));
+    }
+
+    // A device that opens and reads end of file at once: its port line once,
+    // then it is tried again quietly at every poll.
+    void endOfFileAtOnceLogsThePortOnce()
+    {
+        PollerRig r;
+        const QString port = QStringLiteral("/dev/null");
+        r.poller.setPortName(port);
+        // Another test's line may hold its lock on /dev/null for a moment.
+        QTRY_VERIFY_WITH_TIMEOUT(r.poller.openPort(), 10000);
+        QVERIFY(r.poller.portStatus().open);
+        r.poller.logPortState();
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(r.poller.poll().pollIntervalMs, 2000);
+        QCOMPARE(r.view.texts(), (QStringList{QStringLiteral("Port otwarty - ") + port, kNoLink}));
+        QCOMPARE(r.totals.errorLetters(), "C");
     }
 
     // A counter whose device appears only after the port was configured.

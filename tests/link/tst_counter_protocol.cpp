@@ -5,6 +5,7 @@
 using namespace counter;
 
 Q_DECLARE_METATYPE(counter::FilterStep)
+Q_DECLARE_METATYPE(std::optional<qint32>)
 
 class TestCounterProtocol : public QObject
 {
@@ -13,36 +14,36 @@ private slots:
     void decimal_data()
     {
         QTest::addColumn<QByteArray>("chars");
-        QTest::addColumn<int>("expected");
-        const int fallback = 777;
-        QTest::newRow("zeros") << QByteArray("000000") << 0;
-        QTest::newRow("all nines") << QByteArray("999999") << 999999;
-        QTest::newRow("leading zeros") << QByteArray("001234") << 1234;
-        QTest::newRow("leading blanks") << QByteArray("  1234") << 1234;
-        QTest::newRow("minus") << QByteArray("-00012") << -12;
-        QTest::newRow("plus") << QByteArray("+00012") << 12;
-        QTest::newRow("blanks then sign") << QByteArray(" -1234") << -1234;
-        QTest::newRow("letter inside") << QByteArray("12ab56") << fallback;
-        QTest::newRow("blanks only") << QByteArray("      ") << fallback;
-        QTest::newRow("sign only") << QByteArray("-     ") << fallback;
-        QTest::newRow("blank inside") << QByteArray("12 345") << fallback;
-        QTest::newRow("trailing blanks") << QByteArray("1234  ") << fallback;
-        QTest::newRow("two signs") << QByteArray("+-1234") << fallback;
-        QTest::newRow("sign then blank") << QByteArray("- 1234") << fallback;
+        QTest::addColumn<std::optional<qint32>>("expected");
+        const std::optional<qint32> none;
+        QTest::newRow("zeros") << QByteArray("000000") << std::optional<qint32>(0);
+        QTest::newRow("all nines") << QByteArray("999999") << std::optional<qint32>(999999);
+        QTest::newRow("leading zeros") << QByteArray("001234") << std::optional<qint32>(1234);
+        QTest::newRow("leading blanks") << QByteArray("  1234") << std::optional<qint32>(1234);
+        QTest::newRow("minus") << QByteArray("-00012") << std::optional<qint32>(-12);
+        QTest::newRow("plus") << QByteArray("+00012") << std::optional<qint32>(12);
+        QTest::newRow("blanks then sign") << QByteArray(" -1234") << std::optional<qint32>(-1234);
+        QTest::newRow("letter inside") << QByteArray("12ab56") << none;
+        QTest::newRow("blanks only") << QByteArray("      ") << none;
+        QTest::newRow("sign only") << QByteArray("-     ") << none;
+        QTest::newRow("blank inside") << QByteArray("12 345") << none;
+        QTest::newRow("trailing blanks") << QByteArray("1234  ") << none;
+        QTest::newRow("two signs") << QByteArray("+-1234") << none;
+        QTest::newRow("sign then blank") << QByteArray("- 1234") << none;
         QTest::newRow("null byte") << QByteArray("12\0"
                                                  "456",
                                                  6)
-                                   << fallback;
-        QTest::newRow("hexadecimal") << QByteArray("$00012") << fallback;
-        QTest::newRow("empty") << QByteArray() << fallback;
+                                   << none;
+        QTest::newRow("hexadecimal") << QByteArray("$00012") << none;
+        QTest::newRow("empty") << QByteArray() << none;
     }
     void decimal()
     {
         QFETCH(QByteArray, chars);
-        QFETCH(int, expected);
-        QCOMPARE(decimalOr(chars, 777), expected);
+        QFETCH(std::optional<qint32>, expected);
+        QCOMPARE(counter::decimal(chars), expected);
         // In a reply the same six characters follow the two start bytes.
-        QCOMPARE(readingOf(QByteArray("\n\r") + chars, 777), expected);
+        QCOMPARE(readingOf(QByteArray("\n\r") + chars), expected);
     }
 
     void frames_data()

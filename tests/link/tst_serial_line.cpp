@@ -185,6 +185,19 @@ private slots:
         QCOMPARE(QFile(file).size(), 0);
     }
 
+    // A character device without terminal settings is taken as it is; one
+    // that reads end of file closes the line as a hang-up does.
+    void deviceWithoutTerminalSettings()
+    {
+        SerialLine line;
+        // Another test's line may hold its lock on /dev/null for a moment.
+        QTRY_VERIFY_WITH_TIMEOUT(line.open(QStringLiteral("/dev/null")), 10000);
+        QVERIFY(line.isOpen());
+        QCOMPARE(line.write("r"), 1);
+        QCOMPARE(line.read(8), QByteArray());
+        QVERIFY(!line.isOpen());
+    }
+
     // A pulled adapter ends a read at once and closes the line; so does a
     // write to it.
     void hangUpClosesTheLine_data()

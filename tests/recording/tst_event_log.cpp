@@ -2,12 +2,12 @@
 // flush to the day's log file.
 #include "recording/event_log.h"
 #include "recording/output_files.h"
+#include "support/odd_files.h"
 #include "support/test_support.h"
 
 #include <QtTest>
 
-#include <csignal>
-#include <sys/resource.h>
+#include <optional>
 
 class TestEventLog : public QObject
 {
@@ -17,7 +17,10 @@ private slots:
     void datedLinesCarryTheStamp();
     void flushAppendsAndEmptiesPending();
     void failedFlushKeepsLinesForTheNext();
-    void tornLastLineGetsItsEnd();
+    void fullDiskLeavesTheFileAsItWas_data();
+    void fullDiskLeavesTheFileAsItWas();
+    void onlyARegularFileIsWritten_data();
+    void onlyARegularFileIsWritten();
     void newDayDropsTheUnflushedLines();
 };
 
@@ -104,32 +107,71 @@ void TestEventLog::failedFlushKeepsLinesForTheNext()
     QVERIFY(f.log.pendingLines().isEmpty());
 }
 
-// A disk that fills up in the middle of a line (the file size limit cuts the
-// write short) leaves a torn line; the next flush ends it before the lines
-// that waited, so they stay whole.
-void TestEventLog::tornLastLineGetsItsEnd()
+void TestEventLog::fullDiskLeavesTheFileAsItWas_data()
 {
-    LogFixture f;
-    f.log.add(QStringLiteral("whole"));
-    QVERIFY(f.log.flush());
+    QTest::addColumn<QByteArray>("before"); // empty: no file yet
+    QTest::addColumn<QByteArray>("after");  // after the next flush that succeeds
 
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit limited = saved;
-    limited.rlim_cur = rlim_t(QFileInfo(f.files.logFile()).size() + 4);
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    f.log.add(QStringLiteral("torn line"));
+    QTest::newRow("existing file")
+        << QByteArray("whole\r\n") << QByteArray("whole\r\ncut line\r\nnext\r\n");
+    QTest::newRow("line torn by a crash before")
+        << QByteArray("whole\r\ntor") << QByteArray("whole\r\ntor\r\ncut line\r\nnext\r\n");
+    QTest::newRow("new file") << QByteArray() << QByteArray("cut line\r\nnext\r\n");
+}
+
+// A disk that fills up in the middle of a line (the file size limit cuts the
+// write short) leaves the file exactly as it was, or no file when the flush
+// made it: no fragment stays to become a line of its own once the next flush
+// ends it. The lines wait and go out whole with the next flush.
+void TestEventLog::fullDiskLeavesTheFileAsItWas()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    LogFixture f;
+    if (!before.isEmpty())
+        f.writeBytes(f.files.logFile(), before);
+
+    f.log.add(QStringLiteral("cut line"));
+    FileSizeLimit limit(before.size() + 4);
+    QVERIFY(limit.isSet());
     const bool flushed = f.log.flush();
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    limit.lift();
     QVERIFY(!flushed);
-    QCOMPARE(TempFolder::readBytes(f.files.logFile()), QByteArray("whole\r\ntorn"));
+    QCOMPARE(QFileInfo::exists(f.files.logFile()), !before.isEmpty());
+    QCOMPARE(TempFolder::readBytes(f.files.logFile()), before);
     QCOMPARE(f.errors.paths, QStringList{f.files.logFile()});
+    QCOMPARE(f.log.pendingLines(), QStringList{"cut line"});
 
     f.log.add(QStringLiteral("next"));
     QVERIFY(f.log.flush());
-    QCOMPARE(TempFolder::readBytes(f.files.logFile()),
-             QByteArray("whole\r\ntorn\r\ntorn line\r\nnext\r\n"));
+    QCOMPARE(TempFolder::readBytes(f.files.logFile()), after);
+}
+
+void TestEventLog::onlyARegularFileIsWritten_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const QString &kind : oddFileKinds().mid(0, 3))
+        QTest::newRow(qPrintable(kind)) << kind;
+}
+
+// Something else where the log file belongs is a file error: nothing is fed
+// into a FIFO (whose buffer would fill and block the program) or a device.
+void TestEventLog::onlyARegularFileIsWritten()
+{
+    QFETCH(QString, kind);
+    LogFixture f;
+    QVERIFY(makeOddFile(f.files.logFile(), kind));
+    std::optional<FifoReader> reader;
+    if (kind == QStringLiteral("FIFO"))
+        reader.emplace(f.files.logFile());
+    f.log.add(QStringLiteral("line"));
+    QVERIFY(!f.log.flush());
+    QCOMPARE(f.errors.paths, QStringList{f.files.logFile()});
+    QCOMPARE(f.log.pendingLines(), QStringList{"line"});
+    if (reader) {
+        QVERIFY(reader->isOpen());
+        QCOMPARE(reader->received(), QByteArray());
+    }
 }
 
 // The old day's file is closed for good: what it did not get is dropped.

@@ -1,9 +1,12 @@
 // The rows a record writes: the daily file's row, the monthly file's row for
 // today, and what is left when a file cannot be written.
 #include "recording/output_files.h"
+#include "support/odd_files.h"
 #include "support/test_support.h"
 
 #include <QtTest>
+
+#include <optional>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -18,7 +21,13 @@ private slots:
     void monthFile();
     void failures_data();
     void failures();
+    void onlyRegularFiles_data();
+    void onlyRegularFiles();
     void fullDiskKeepsTheMonthWhole();
+    void fullDiskLeavesNoTornRow_data();
+    void fullDiskLeavesNoTornRow();
+    void missedMonthUpdateIsCarried_data();
+    void missedMonthUpdateIsCarried();
     void unreadableDateAppendsEachTime();
 };
 
@@ -56,8 +65,29 @@ struct FilesFixture : TempFolder {
     OutputFiles::Written write(qint32 increment = 30, const QString &letters = QString(),
                                qint32 total = 130)
     {
-        const OutputFiles::Row row{QDateTime(kToday, QTime(13, 45)), total, increment, letters};
-        return files.writeRecord(row, start, kToday);
+        return writeOn(kToday, increment, letters, total);
+    }
+    // The record at 13:45:00 of `day`, with the files of that day.
+    OutputFiles::Written writeOn(const QDate &day, qint32 increment, const QString &letters,
+                                 qint32 total)
+    {
+        if (day != files.day())
+            files.prepare(outPath(), start.location, day);
+        const OutputFiles::Row row{QDateTime(day, QTime(13, 45)), total, increment, letters};
+        return files.writeRecord(row, start, day);
+    }
+
+    // A monthly file of May 2007 with the rows of the 1st to the 13th, ten
+    // persons a day.
+    QByteArray writeMayRows()
+    {
+        QStringList rows{kMonthHeader};
+        for (int day = 1; day <= 13; ++day)
+            rows.append(
+                QStringLiteral("2007-05-%1,100,10,%2,").arg(day, 2, 10, QChar('0')).arg(day * 10));
+        const QByteArray bytes = cp1250::encode(crlf(rows));
+        writeBytes(outPath(QStringLiteral("200705.csv")), bytes);
+        return bytes;
     }
 
     // The files of the destination, to see that no temporary file stays.
@@ -228,6 +258,152 @@ void TestOutputFiles::fullDiskKeepsTheMonthWhole()
     QCOMPARE(written, OutputFiles::Written::DayOnly);
     QCOMPARE(TempFolder::readBytes(f.files.monthFile()), before);
     QCOMPARE(f.folderContent(), (QStringList{"200705.csv", "20070514.csv"}));
+}
+
+void TestOutputFiles::onlyRegularFiles_data()
+{
+    QTest::addColumn<QString>("which"); // "day" or "month"
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<OutputFiles::Written>("written");
+
+    // A folder in their place is in failures().
+    for (const QString &kind : {QStringLiteral("FIFO"), QStringLiteral("link to /dev/zero")}) {
+        QTest::addRow("daily file: %s", qPrintable(kind))
+            << "day" << kind << OutputFiles::Written::None;
+        QTest::addRow("monthly file: %s", qPrintable(kind))
+            << "month" << kind << OutputFiles::Written::DayOnly;
+    }
+    // Only the monthly file is read whole.
+    QTest::newRow("monthly file: over the cap")
+        << "month" << QStringLiteral("over the cap") << OutputFiles::Written::DayOnly;
+}
+
+// A FIFO or a device where a file belongs is a file error, never a hang (a
+// FIFO blocks the open for reading, and its buffer a writer) nor a read
+// without end; a monthly file too large to be ours is never read whole nor
+// written over. Whatever lies there stays as it was.
+void TestOutputFiles::onlyRegularFiles()
+{
+    QFETCH(QString, which);
+    QFETCH(QString, kind);
+    QFETCH(OutputFiles::Written, written);
+
+    FilesFixture f;
+    const QString file = which == "day" ? f.files.dayFile() : f.files.monthFile();
+    QVERIFY(makeOddFile(file, kind, kMaxMonthFileBytes, cp1250::encode(crlf({kMonthHeader}))));
+    std::optional<FifoReader> reader;
+    if (kind == QStringLiteral("FIFO"))
+        reader.emplace(file);
+
+    QCOMPARE(f.write(), written);
+
+    const QFileInfo after(file);
+    if (kind == QStringLiteral("FIFO")) {
+        QVERIFY(reader->isOpen());
+        QCOMPARE(reader->received(), QByteArray());
+        QVERIFY(!after.isFile() && after.exists());
+    }
+    if (kind == QStringLiteral("link to /dev/zero"))
+        QCOMPARE(after.symLinkTarget(), QStringLiteral("/dev/zero"));
+    if (kind == QStringLiteral("over the cap"))
+        QCOMPARE(after.size(), kMaxMonthFileBytes + 1);
+    if (which == "day")
+        QVERIFY(!QFileInfo::exists(f.files.monthFile()));
+}
+
+void TestOutputFiles::fullDiskLeavesNoTornRow_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::newRow("existing daily file") << true;
+    QTest::newRow("new daily file") << false;
+}
+
+// A disk that fills up in the middle of a daily row (the file size limit cuts
+// the append short) leaves the daily file exactly as it was, or none when the
+// append made it: a fragment left there would become a row of its own once the
+// next append ended it. The month waits for the day's row.
+void TestOutputFiles::fullDiskLeavesNoTornRow()
+{
+    QFETCH(bool, existing);
+    FilesFixture f;
+    const QString old = QStringLiteral("2007-05-14,13:30:00,100,10,");
+    const QByteArray before = existing ? cp1250::encode(crlf({kDayHeader, old})) : QByteArray();
+    if (existing)
+        f.writeBytes(f.files.dayFile(), before);
+
+    FileSizeLimit limit(before.size() + 10);
+    QVERIFY(limit.isSet());
+    const OutputFiles::Written cut = f.write(30, QStringLiteral("C"));
+    limit.lift();
+
+    QCOMPARE(cut, OutputFiles::Written::None);
+    QCOMPARE(QFileInfo::exists(f.files.dayFile()), existing);
+    QCOMPARE(TempFolder::readBytes(f.files.dayFile()), before);
+    QVERIFY(!QFileInfo::exists(f.files.monthFile()));
+
+    QCOMPARE(f.write(35, QStringLiteral("C"), 135), OutputFiles::Written::Both);
+    const QString row = QStringLiteral("2007-05-14,13:45:00,135,35,C");
+    QCOMPARE(TempFolder::readLines(f.files.dayFile()),
+             existing ? QStringList({kDayHeader, old, row}) : QStringList({kDayHeader, row}));
+}
+
+void TestOutputFiles::missedMonthUpdateIsCarried_data()
+{
+    QTest::addColumn<QDate>("next");      // the day of the record after the missed one
+    QTest::addColumn<bool>("stillFull");  // the May file still cannot be written then
+    QTest::addColumn<QString>("mayLast"); // the May file's last row in the end
+    QTest::addColumn<QString>("june");    // the June file's row in the end, if any
+
+    const QDate may31(2007, 5, 31);
+    const QDate june1(2007, 6, 1);
+    QTest::newRow("same day: one row holds both") << may31 << false << "2007-05-31,135,35,165,C"
+                                                  << "";
+    QTest::newRow("next month: the missed row goes to May")
+        << june1 << false << "2007-05-31,130,30,160,C"
+        << "2007-06-01,135,5,5,";
+    QTest::newRow("next month, May still full: June is written, May waits")
+        << june1 << true << "2007-05-31,130,30,160,C"
+        << "2007-06-01,137,7,7,";
+}
+
+// A monthly update that fails (the size limit cuts the new monthly file
+// short) is not lost: the next update applies it first, to its own file and
+// the row of its own date, so the month always adds up to the daily rows.
+void TestOutputFiles::missedMonthUpdateIsCarried()
+{
+    QFETCH(QDate, next);
+    QFETCH(bool, stillFull);
+    QFETCH(QString, mayLast);
+    QFETCH(QString, june);
+
+    FilesFixture f;
+    const QByteArray may = f.writeMayRows();
+    const QString mayFile = f.outPath(QStringLiteral("200705.csv"));
+    const QString juneFile = f.outPath(QStringLiteral("200706.csv"));
+
+    FileSizeLimit limit(may.size() + 5);
+    QVERIFY(limit.isSet());
+    const OutputFiles::Written missed = f.writeOn(QDate(2007, 5, 31), 30, QStringLiteral("C"), 130);
+    if (!stillFull)
+        limit.lift();
+    const OutputFiles::Written second = f.writeOn(next, 5, QString(), 135);
+    const QByteArray mayMeanwhile = TempFolder::readBytes(mayFile);
+    limit.lift();
+
+    QCOMPARE(missed, OutputFiles::Written::DayOnly);
+    QCOMPARE(second, stillFull ? OutputFiles::Written::DayOnly : OutputFiles::Written::Both);
+    if (stillFull) {
+        QCOMPARE(mayMeanwhile, may);
+        QCOMPARE(TempFolder::readLines(juneFile),
+                 (QStringList{kMonthHeader, "2007-06-01,135,5,5,"}));
+        QCOMPARE(f.files.missedMonthUpdates(), 1);
+        QCOMPARE(f.writeOn(next, 2, QString(), 137), OutputFiles::Written::Both);
+    }
+    QCOMPARE(f.files.missedMonthUpdates(), 0);
+    const QStringList mayLines = TempFolder::readLines(mayFile);
+    QCOMPARE(mayLines.size(), 15);
+    QCOMPARE(mayLines.last(), mayLast);
+    QCOMPARE(TempFolder::readLines(juneFile).value(1), june);
 }
 
 // Dates that do not read back as today (here a format without the year)

@@ -17,6 +17,7 @@ private slots:
     void oneRecordInOrder();
     void fileErrors_data();
     void fileErrors();
+    void failedRowSurvivesTheZeroing();
 };
 
 namespace
@@ -79,27 +80,34 @@ void TestRecorder::fileErrors_data()
 {
     QTest::addColumn<QString>("broken"); // the file made a folder: "log", "day" or "month"
     QTest::addColumn<QString>("reported");
-    QTest::addColumn<QString>("dayRow"); // the daily file's row afterwards
+    QTest::addColumn<QStringList>("dayRows"); // the daily rows in the end
+    QTest::addColumn<QString>("monthRow");    // the monthly row in the end
 
-    const QString row = QStringLiteral("2007-05-14,13:45:00,130,30,FC");
+    const QString first = QStringLiteral("2007-05-14,13:45:00,130,30,FC");
     // The log's own flush names the log; the box names the daily file for both
     // CSV files.
     QTest::newRow("event log") << "log"
-                               << "log" << row;
+                               << "log" << QStringList{first, "2007-05-14,13:45:00,150,20,"}
+                               << "2007-05-14,150,50,50,FC";
+    // The period of the lost row, its letters too, is counted by the next.
     QTest::newRow("daily file") << "day"
-                                << "day"
-                                << "";
+                                << "day" << QStringList{"2007-05-14,13:45:00,150,50,FC"}
+                                << "2007-05-14,150,50,50,FC";
+    // The missed monthly update goes into the next one.
     QTest::newRow("monthly file") << "month"
-                                  << "day" << row;
+                                  << "day" << QStringList{first, "2007-05-14,13:45:00,150,20,"}
+                                  << "2007-05-14,150,50,50,FC";
 }
 
-// The record goes on after a file error, and the lost increment is not
-// carried into the next record.
+// The record goes on after a file error, and no person is lost: once the
+// file can be written again, the daily increments and the month's total hold
+// every person since the base.
 void TestRecorder::fileErrors()
 {
     QFETCH(QString, broken);
     QFETCH(QString, reported);
-    QFETCH(QString, dayRow);
+    QFETCH(QStringList, dayRows);
+    QFETCH(QString, monthRow);
 
     RecorderFixture f;
     const auto file = [&](const QString &which) {
@@ -108,13 +116,36 @@ void TestRecorder::fileErrors()
                                 : f.files.monthFile();
     };
     QVERIFY(QDir().mkpath(file(broken)));
+    f.record();
+    QCOMPARE(f.errors.paths, QStringList{file(reported)});
 
+    QVERIFY(QDir().rmdir(file(broken)));
+    f.totals.takeReading(150);
+    f.totals.pollEnded();
     f.record();
 
-    QCOMPARE(f.errors.paths, QStringList{file(reported)});
-    QCOMPARE(TempFolder::readLines(f.files.dayFile()).value(1), dayRow);
-    QCOMPARE(f.totals.base(), 130);
+    QCOMPARE(f.errors.paths.size(), 1);
+    QCOMPARE(TempFolder::readLines(f.files.dayFile()).mid(1), dayRows);
+    QCOMPARE(TempFolder::readLines(f.files.monthFile()).last(), monthRow);
+    QCOMPARE(f.totals.base(), 150);
     QVERIFY(f.totals.errorLetters().isEmpty());
+}
+
+// The persons of a failed row do not hang on the base: a zeroing right
+// after it (the base becomes 0) still leaves them to the next row.
+void TestRecorder::failedRowSurvivesTheZeroing()
+{
+    RecorderFixture f;
+    QVERIFY(QDir().mkpath(f.files.dayFile()));
+    f.record();
+    f.totals.zeroed();
+    QVERIFY(QDir().rmdir(f.files.dayFile()));
+    f.totals.takeReading(5); // the counter counts from 0 again
+    f.totals.pollEnded();
+    f.record();
+
+    QCOMPARE(TempFolder::readLines(f.files.dayFile()).mid(1),
+             QStringList{"2007-05-14,13:45:00,5,35,FC"});
 }
 
 QTEST_GUILESS_MAIN(TestRecorder)

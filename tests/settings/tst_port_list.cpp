@@ -1,4 +1,5 @@
-// The settings dialog's port list, and the hint shown for a port that did
+// The settings dialog's port list on a folder tree that stands for /dev, the
+// port an entry or a typed text means, and the hint shown for a port that did
 // not open.
 #include "settings/port_list.h"
 
@@ -11,42 +12,140 @@
 #include <cstring>
 #include <grp.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+using portlist::Entry;
+
+namespace QTest
+{
+template <> char *toString(const Entry &entry)
+{
+    return qstrdup(qPrintable(entry.shown + QStringLiteral(" = ") + entry.name));
+}
+} // namespace QTest
 
 class TestPortList : public QObject
 {
     Q_OBJECT
 private slots:
+    void entries_data();
     void entries();
+    void portForText_data();
+    void portForText();
+    void indexOf_data();
+    void indexOf();
     void openFailureHint();
 };
 
+void TestPortList::entries_data()
+{
+    // A temporary folder stands for /dev: "name" is a device node (an empty
+    // file), "link -> target" a link as udev makes it. "@" is the folder.
+    QTest::addColumn<QStringList>("nodes");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("no adapter") << QStringList{"ttyS0", "tty1"} << QStringList{} << QStringList{};
+    QTest::newRow("groups in order, each in natural order")
+        << QStringList{"ttyUSB10", "ttyUSB2", "rfcomm0", "ttyAMA0",
+                       "ttyACM1",  "ttyACM0", "ttyS0",   "console"}
+        << QStringList{"@/ttyUSB2", "@/ttyUSB10", "@/ttyACM0",
+                       "@/ttyACM1", "@/ttyAMA0",  "@/rfcomm0"}
+        << QStringList{"@/ttyUSB2", "@/ttyUSB10", "@/ttyACM0",
+                       "@/ttyACM1", "@/ttyAMA0",  "@/rfcomm0"};
+    QTest::newRow("by-id links first, with the device they point to")
+        << QStringList{"ttyUSB0", "ttyUSB1",
+                       "serial/by-id/usb-Prolific_2303-if00-port0 -> ../../ttyUSB1",
+                       "serial/by-id/usb-FTDI_FT232R_A9XYZ-if00-port0 -> ../../ttyUSB0"}
+        << QStringList{"@/serial/by-id/usb-FTDI_FT232R_A9XYZ-if00-port0 (@/ttyUSB0)",
+                       "@/serial/by-id/usb-Prolific_2303-if00-port0 (@/ttyUSB1)", "@/ttyUSB0",
+                       "@/ttyUSB1"}
+        << QStringList{"@/serial/by-id/usb-FTDI_FT232R_A9XYZ-if00-port0",
+                       "@/serial/by-id/usb-Prolific_2303-if00-port0", "@/ttyUSB0", "@/ttyUSB1"};
+}
+
 void TestPortList::entries()
 {
+    QFETCH(QStringList, nodes);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, names);
     QTemporaryDir dev;
     const QDir d(dev.path());
-    QVERIFY(d.mkpath(QStringLiteral("serial/by-id")));
-    // Links stand in for the device nodes.
-    const auto link = [&](const QString &name) {
-        QVERIFY(QFile::link(QStringLiteral("/dev/null"), d.filePath(name)));
+    for (const QString &node : nodes) {
+        const QStringList parts = node.split(QStringLiteral(" -> "));
+        QVERIFY(d.mkpath(QFileInfo(d.filePath(parts.first())).path()));
+        if (parts.size() == 2) {
+            QCOMPARE(symlink(qPrintable(parts.last()), qPrintable(d.filePath(parts.first()))), 0);
+        } else {
+            QFile file(d.filePath(node));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+    }
+    const auto placed = [&](QStringList list) {
+        return list.replaceInStrings(QStringLiteral("@"), dev.path());
     };
-    link(QStringLiteral("ttyUSB10"));
-    link(QStringLiteral("ttyUSB2"));
-    link(QStringLiteral("ttyACM0"));
-    link(QStringLiteral("ttyS0"));
-    link(QStringLiteral("serial/by-id/usb-FTDI_FT232R_A9XYZ-if00-port0"));
-    link(QStringLiteral("serial/by-id/usb-Prolific_2303-if00-port0"));
 
-    const QStringList entries = portlist::entries(dev.path());
-    QCOMPARE(entries.size(), 45);
-    QCOMPARE(entries.first(), QStringLiteral("COM1"));
-    QCOMPARE(entries.at(39), QStringLiteral("COM40"));
-    QCOMPARE(entries.mid(40),
-             QStringList({d.filePath("serial/by-id/usb-FTDI_FT232R_A9XYZ-if00-port0"),
-                          d.filePath("serial/by-id/usb-Prolific_2303-if00-port0"),
-                          d.filePath("ttyUSB2"), d.filePath("ttyUSB10"), d.filePath("ttyACM0")}));
+    QList<Entry> expected;
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        expected.append({placed(shown).at(i), placed(names).at(i)});
+    // After the adapters, always COM1 to COM40 with the device each means.
+    for (int n = 1; n <= 40; ++n) {
+        const QString com = QStringLiteral("COM%1").arg(n);
+        expected.append({com + QStringLiteral(" (/dev/ttyS%1)").arg(n - 1), com});
+    }
+    QList<Entry> listed;
+    for (const QString &name : portlist::names(dev.path()))
+        listed.append(portlist::entryFor(name));
+    QCOMPARE(listed, expected);
+}
 
-    QTemporaryDir empty;
-    QCOMPARE(portlist::entries(empty.path()).size(), 40);
+void TestPortList::portForText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("port");
+    QTest::newRow("a link's entry stores the link") << "/d/by-id/x (/d/ttyUSB0)"
+                                                    << "/d/by-id/x";
+    QTest::newRow("a COM entry stores COMn") << "COM3 (/dev/ttyS2)"
+                                             << "COM3";
+    QTest::newRow("a typed path") << "/dev/talvik90"
+                                  << "/dev/talvik90";
+    QTest::newRow("typed with blanks around") << "  /dev/ttyUSB7 "
+                                              << "/dev/ttyUSB7";
+    QTest::newRow("a typed entry's name") << "COM3"
+                                          << "COM3";
+    QTest::newRow("nothing") << ""
+                             << "";
+}
+
+void TestPortList::portForText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, port);
+    const QList<Entry> list = {{"/d/by-id/x (/d/ttyUSB0)", "/d/by-id/x"},
+                               {"/dev/ttyUSB0", "/dev/ttyUSB0"},
+                               {"COM3 (/dev/ttyS2)", "COM3"}};
+    QCOMPARE(portlist::portForText(list, text), port);
+}
+
+void TestPortList::indexOf_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("index");
+    QTest::newRow("COMn in small letters") << "com3" << 1;
+    QTest::newRow("a path as it is") << "/dev/ttyUSB0" << 0;
+    QTest::newRow("a path in other letters is another device") << "/dev/TTYUSB0" << -1;
+    QTest::newRow("in no list") << "/dev/talvik90" << -1;
+    QTest::newRow("no port") << "" << -1;
+}
+
+void TestPortList::indexOf()
+{
+    QFETCH(QString, name);
+    QFETCH(int, index);
+    const QList<Entry> list = {{"/dev/ttyUSB0", "/dev/ttyUSB0"}, {"COM3 (/dev/ttyS2)", "COM3"}};
+    QCOMPARE(portlist::indexOf(list, name), index);
+    // A port in no list gets an entry of its own at the end; the others none.
+    const QList<Entry> with = portlist::withEntry(list, portlist::entryFor(name));
+    QCOMPARE(with.size(), list.size() + (index < 0 && !name.isEmpty() ? 1 : 0));
 }
 
 void TestPortList::openFailureHint()

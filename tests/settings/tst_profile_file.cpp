@@ -1,5 +1,7 @@
 // The profile rules the settings file is read and written by.
+#include "core/regular_file.h"
 #include "settings/profile_file.h"
+#include "support/odd_files.h"
 #include "support/test_support.h"
 
 #include <QtTest>
@@ -13,6 +15,8 @@ private slots:
     void parseInteger_data();
     void parseInteger();
     void writeCreatesFileAndSection();
+    void onlyARegularFile_data();
+    void onlyARegularFile();
 };
 
 void TestProfileFile::readValue_data()
@@ -43,6 +47,13 @@ void TestProfileFile::readValue_data()
                                                      "cie\r\n")
                                        << "Lokalizacja"
                                        << "Wejście";
+    // A NUL ends the value: its text after it must never reach a file name.
+    QTest::newRow("NUL ends the value")
+        << QByteArray("[Params]\r\nLokalizacja=Ab\0cd\r\n", 29) << "Lokalizacja"
+        << "Ab";
+    QTest::newRow("NUL ends a quoted value")
+        << QByteArray("[Params]\r\nFolder=\"/tmp/data\0/sub\"\r\n", 35) << "Folder"
+        << "/tmp/data";
     QTest::newRow("at most 2047 characters")
         << QByteArray("[Params]\r\nFolder=") + QByteArray(3000, 'x') + "\r\n"
         << "Folder" << QString(2047, u'x');
@@ -104,6 +115,41 @@ void TestProfileFile::writeCreatesFileAndSection()
                           QStringLiteral("Okres"), 5);
     QCOMPARE(TempFolder::readBytes(f.path(QStringLiteral("other.ini"))),
              QByteArray("[Other]\r\nx=1\r\n[Params]\r\nOkres=5\r\n"));
+}
+
+void TestProfileFile::onlyARegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const QString &kind : oddFileKinds())
+        QTest::newRow(qPrintable(kind)) << kind;
+}
+
+// Anything but a regular file within the cap reads as a missing file (never
+// a hang in open, nor a read until memory runs out) and is never written
+// over: a write raises the error a person sees.
+void TestProfileFile::onlyARegularFile()
+{
+    QFETCH(QString, kind);
+    TempFolder f;
+    const QString path = f.path(QStringLiteral("x.ini"));
+    QVERIFY(makeOddFile(path, kind, kMaxTextFileBytes, "[Params]\r\nCOM=COM7\r\n"));
+    const auto shape = [&] {
+        const QFileInfo info(path);
+        return QStringList{info.isFile()  ? "file"
+                           : info.isDir() ? "folder"
+                                          : "other",
+                           info.symLinkTarget(), QString::number(info.size())};
+    };
+    const QStringList before = shape();
+
+    QCOMPARE(profile::readString(path, QStringLiteral("Params"), QStringLiteral("COM"),
+                                 QStringLiteral("<default>")),
+             QStringLiteral("<default>"));
+    QCOMPARE(profile::readInteger(path, QStringLiteral("Params"), QStringLiteral("Okres"), 9), 9);
+    QVERIFY_THROWS_EXCEPTION(profile::WriteError,
+                             profile::writeString(path, QStringLiteral("Params"),
+                                                  QStringLiteral("COM"), QStringLiteral("COM1")));
+    QCOMPARE(shape(), before);
 }
 
 QTEST_GUILESS_MAIN(TestProfileFile)

@@ -12,6 +12,7 @@ class TestSettingsFile : public QObject
 private slots:
     void load_data();
     void load();
+    void nulEndsTheFileNames();
     void noFileAnywhere();
     void countersFolderBesideProgram();
     void emptyFileBesideProgramTakesTheSaves();
@@ -81,6 +82,21 @@ void TestSettingsFile::load()
     QTEST(s.location, "location");
     QTEST(s.insertLocation, "insert");
     QCOMPARE(s.folder, f.outPath());
+}
+
+// A NUL in the location or the folder ends the value: the files go where the
+// text before it names, never into a file of the folder's or the location's
+// first part.
+void TestSettingsFile::nulEndsTheFileNames()
+{
+    TempFolder f;
+    const QByteArray folder = QFile::encodeName(f.path(QStringLiteral("data")));
+    f.writeBytes(QStringLiteral("bin/talvik90.ini"),
+                 "[Params]\r\nLokalizacja=Ab" + QByteArray(1, '\0') + "cd\r\nFolder=" + folder +
+                     QByteArray(1, '\0') + "/sub\r\n");
+    const Settings s = SettingsFile(f.environment()).load();
+    QCOMPARE(s.location, QStringLiteral("Ab"));
+    QCOMPARE(s.folder, f.path(QStringLiteral("data")));
 }
 
 // No settings file beside the program: the per-user folders are made, the

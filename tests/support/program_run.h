@@ -20,7 +20,10 @@
 #include <QTest>
 
 #include <csignal>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class ProgramRun
 {
@@ -40,6 +43,7 @@ public:
             m_process.kill();
             m_process.waitForFinished(30000);
         }
+        closeStandardOutputReader();
     }
     ProgramRun(const ProgramRun &) = delete;
     ProgramRun &operator=(const ProgramRun &) = delete;
@@ -117,6 +121,44 @@ public:
         return m_process.waitForStarted(30000);
     }
 
+    // --- standard output into a pipe of the test's own ---
+
+    // Before start(): the program's standard output goes into a pipe (a FIFO
+    // in the run's folder) instead of QProcess's own. The test holds its
+    // reading end, reads it without waiting, leaves it unread or closes it.
+    // False when it cannot.
+    bool pipeStandardOutput()
+    {
+        const QByteArray fifo = QFile::encodeName(path(QStringLiteral("stdout.fifo")));
+        if (::mkfifo(fifo.constData(), 0600) != 0)
+            return false;
+        // Opened first and without waiting, so the program's end opens at once.
+        m_stdoutReader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (m_stdoutReader < 0)
+            return false;
+        m_process.setStandardOutputFile(QFile::decodeName(fifo));
+        return true;
+    }
+    // The reading end, -1 once closed.
+    int standardOutputReader() const { return m_stdoutReader; }
+    // What is in the pipe now, without waiting.
+    QByteArray readStandardOutput()
+    {
+        QByteArray all;
+        char buffer[4096];
+        ssize_t n = 0;
+        while (m_stdoutReader >= 0 && (n = ::read(m_stdoutReader, buffer, sizeof buffer)) > 0)
+            all.append(buffer, n);
+        return all;
+    }
+    // The reader goes away: the program's next write finds nobody.
+    void closeStandardOutputReader()
+    {
+        if (m_stdoutReader >= 0)
+            ::close(m_stdoutReader);
+        m_stdoutReader = -1;
+    }
+
     // SIGTERM, as a service manager or a logout sends; then the exit code
     // (-1 when it did not end in time or did not end normally).
     int terminate(int timeoutMs = 30000)
@@ -175,4 +217,5 @@ private:
     bool m_copied = false;
     std::unique_ptr<CounterFixture> m_counter; // stops after the program has ended
     QProcess m_process;
+    int m_stdoutReader = -1;
 };

@@ -1,9 +1,12 @@
 // The about window: its built-in text, "info.dat" in place of it, and its
 // caption from the language file.
+#include "core/regular_file.h"
+#include "support/odd_files.h"
 #include "widgets/windows_fixture.h"
 
 #include <QFrame>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QtTest>
 
 namespace
@@ -21,8 +24,11 @@ private slots:
     void builtInText();
     void infoFile_data();
     void infoFile();
+    void infoFileNeedsARegularFile_data();
+    void infoFileNeedsARegularFile();
     void caption_data();
     void caption();
+    void centredOnScreen();
 };
 
 void TestAboutWindow::builtInText()
@@ -62,6 +68,24 @@ void TestAboutWindow::infoFile()
     QCOMPARE(shownText(f.about()), shown);
 }
 
+void TestAboutWindow::infoFileNeedsARegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const QString &kind : oddFileKinds())
+        QTest::newRow(qPrintable(kind)) << kind;
+}
+
+// Anything but a regular file within the cap keeps the built-in text: a FIFO
+// never holds up the start, a device is never read without end.
+void TestAboutWindow::infoFileNeedsARegularFile()
+{
+    QFETCH(QString, kind);
+    WindowsFixture f;
+    QVERIFY(makeOddFile(f.path(QStringLiteral("info.dat")), kind, kMaxTextFileBytes, "Firma\r\n"));
+    f.start();
+    QCOMPARE(shownText(f.about()), AboutWindow::builtInText().join(u'\n'));
+}
+
 void TestAboutWindow::caption_data()
 {
     QTest::addColumn<int>("langLines");
@@ -83,6 +107,29 @@ void TestAboutWindow::caption()
         f.writeBytes(QStringLiteral("lang.dat"), lines.join(QStringLiteral("\r\n")).toLatin1());
     f.start();
     QCOMPARE(f.about().windowTitle(), caption);
+}
+
+// Centred on the screen with its frame counted, not over the main window, in
+// the same place each time.
+void TestAboutWindow::centredOnScreen()
+{
+    WindowsFixture f;
+    f.start();
+    f.mainWindow().show();
+    AboutWindow &about = f.about();
+    QList<QPoint> centres;
+    QList<QRect> frames;
+    for (int open = 0; open < 2; ++open) {
+        QTimer::singleShot(0, &about, [&] {
+            centres.append(about.geometry().center());
+            frames.append(about.frameGeometry());
+            about.accept();
+        });
+        QTest::mouseClick(f.mainControl<QPushButton>("btnInfo"), Qt::LeftButton);
+    }
+    QCOMPARE(frames.size(), 2);
+    QCOMPARE(centres.at(0), about.screen()->availableGeometry().center());
+    QCOMPARE(frames.at(1), frames.at(0));
 }
 
 QTEST_MAIN(TestAboutWindow)

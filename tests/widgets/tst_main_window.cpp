@@ -1,13 +1,19 @@
-// The main window: layout and anchors, the digits that follow the display's
-// height, the caption, the renewal of caption and file names after the
-// settings dialog, the about button, and the on-screen log's last 201 lines.
+// The main window: layout and anchors, the digits that fill the display,
+// the caption, the renewal of caption and file names after the settings
+// dialog, the about button, the on-screen log's last 201 lines and the
+// beginnings of its lines, and the program's icon on every window.
 #include "recording/event_log.h"
+#include "widgets/count_digits.h"
+#include "widgets/count_font_dialog.h"
 #include "widgets/windows_fixture.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QtTest>
 
@@ -17,13 +23,17 @@ class TestMainWindow : public QObject
 private slots:
     void layout_data();
     void layout();
-    void digitsFollowTheDisplayHeight();
+    void digitsFitTheDisplay_data();
+    void digitsFitTheDisplay();
     void emptyLocationCaption();
     void locationChange_data();
     void locationChange();
     void aboutButtonShowsTheAboutWindow();
     void logKeepsTheLast201Lines_data();
     void logKeepsTheLast201Lines();
+    void logShowsTheBeginningsOfItsLines();
+    void everyWindowHasTheProgramIcon_data();
+    void everyWindowHasTheProgramIcon();
 };
 
 void TestMainWindow::layout_data()
@@ -67,29 +77,46 @@ void TestMainWindow::layout()
     QCOMPARE(widget->geometry(), geometry);
 }
 
-void TestMainWindow::digitsFollowTheDisplayHeight()
+void TestMainWindow::digitsFitTheDisplay_data()
 {
+    QTest::addColumn<QSize>("client");
+    QTest::addColumn<QSize>("display");
+    QTest::addColumn<bool>("asHighAsTheDisplay"); // else six digits fill its width
+    QTest::newRow("smallest") << QSize(300, 100) << QSize(337, 31) << true;
+    QTest::newRow("wide and low") << QSize(1000, 250) << QSize(985, 75) << true;
+    QTest::newRow("640 x 480") << QSize(640, 480) << QSize(625, 305) << false;
+    QTest::newRow("800 x 600") << QSize(800, 600) << QSize(785, 425) << false;
+    QTest::newRow("narrow and tall") << QSize(352, 700) << QSize(337, 525) << false;
+}
+
+void TestMainWindow::digitsFitTheDisplay()
+{
+    QFETCH(QSize, client);
+    QFETCH(QSize, display);
+    QFETCH(bool, asHighAsTheDisplay);
     WindowsFixture f;
     f.start();
-    auto *display = f.mainControl<QLabel>("laCount");
-    QVERIFY(display);
+    auto *count = f.mainControl<QLabel>("laCount");
+    QVERIFY(count);
     f.mainWindow().show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.mainWindow()));
-    QCOMPARE(display->text(), QStringLiteral("0"));
-    QCOMPARE(display->font().pixelSize(), 93);
+    QCOMPARE(count->text(), QStringLiteral("0"));
+    QVERIFY(digitsFillTheDisplay(count));
 
-    // Below the smallest size: the display stops at 31 pixels.
-    f.mainWindow().resize(300, 100);
-    QTRY_COMPARE(display->height(), 31);
-    QCOMPARE(display->width(), 337);
-    QCOMPARE(display->font().pixelSize(), 31);
-
-    f.mainWindow().resize(640, 480);
-    QTRY_COMPARE(display->height(), 480 - 175);
-    QCOMPARE(display->font().pixelSize(), 480 - 175);
-    QCOMPARE(display->font().bold(), true);
-    QCOMPARE(display->palette().color(QPalette::WindowText), QColor(Qt::red));
-    QCOMPARE(display->palette().color(QPalette::Window), QColor(Qt::black));
+    f.mainWindow().resize(client);
+    QTRY_COMPARE(count->size(), display);
+    QVERIFY(digitsFillTheDisplay(count));
+    const int pixels = count->font().pixelSize();
+    QCOMPARE(pixels == display.height(), asHighAsTheDisplay);
+    // Every total shows whole, at one size: it does not jump as the total grows.
+    for (const char *total : {"7", "12345", "999999", "-99999", "888888"}) {
+        f.mainWindow().setCountText(QString::fromLatin1(total));
+        QCOMPARE(count->font().pixelSize(), pixels);
+        QVERIFY(count->fontMetrics().horizontalAdvance(count->text()) <= display.width());
+    }
+    QCOMPARE(count->font().bold(), true);
+    QCOMPARE(count->palette().color(QPalette::WindowText), QColor(Qt::red));
+    QCOMPARE(count->palette().color(QPalette::Window), QColor(Qt::black));
 }
 
 void TestMainWindow::emptyLocationCaption()
@@ -167,26 +194,36 @@ void TestMainWindow::aboutButtonShowsTheAboutWindow()
 
 void TestMainWindow::logKeepsTheLast201Lines_data()
 {
+    QTest::addColumn<QString>("location"); // the first line of the log
     QTest::addColumn<int>("added");
     QTest::addColumn<int>("newDayAfter"); // lines added before midnight passes, -1 never
-    QTest::newRow("a few") << 4 << -1;
-    QTest::newRow("up to full") << 198 << -1;
-    QTest::newRow("one past full") << 200 << -1;
-    QTest::newRow("long past full") << 650 << -1;
-    QTest::newRow("emptied by a new day when full, then filled again") << 450 << 230;
+    QTest::newRow("a few") << "Hala" << 4 << -1;
+    QTest::newRow("up to full") << "Hala" << 198 << -1;
+    QTest::newRow("one past full") << "Hala" << 200 << -1;
+    QTest::newRow("long past full") << "Hala" << 650 << -1;
+    QTest::newRow("emptied by a new day when full, then filled again") << "Hala" << 450 << 230;
+    // An empty first line is a line on screen as in the file.
+    QTest::newRow("empty location, a few") << "" << 4 << -1;
+    QTest::newRow("empty location, one past full") << "" << 200 << -1;
+    QTest::newRow("empty location, new day") << "" << 450 << 230;
 }
 
 void TestMainWindow::logKeepsTheLast201Lines()
 {
+    QFETCH(QString, location);
     QFETCH(int, added);
     QFETCH(int, newDayAfter);
     WindowsFixture f;
-    f.writeSettings({QStringLiteral("Lokalizacja=Hala")});
+    f.writeSettings({QStringLiteral("Lokalizacja=") + location});
     f.start();
     f.mainWindow().show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.mainWindow()));
     auto *log = f.mainControl<QPlainTextEdit>("Memo1");
-    QStringList expected = log->toPlainText().split(u'\n');
+    // The lines of the start, as the event log's file holds them and will.
+    QStringList expected = TempFolder::readLines(f.monitor().files().logFile()) +
+                           f.monitor().eventLog().pendingLines();
+    QCOMPARE(expected.first(), location);
+    QCOMPARE(log->toPlainText().split(u'\n'), expected);
     QCOMPARE(f.mainWindow().logLineCount(), expected.size());
 
     // Lines go through an event log of the window's own, as the monitor's
@@ -201,8 +238,7 @@ void TestMainWindow::logKeepsTheLast201Lines()
             f.clock.set(QDateTime(QDate(2007, 5, 15), QTime(0, 0)));
             f.monitor().recordTick();
             f.stopTicks();
-            expected =
-                QStringList{QStringLiteral("Hala"), QStringLiteral("2007-05-15 00:00:00 - 0 - 0")};
+            expected = QStringList{location, QStringLiteral("2007-05-15 00:00:00 - 0 - 0")};
             QCOMPARE(log->toPlainText(), expected.join(u'\n'));
         }
         const QString line = QStringLiteral("2007-05-14 12:00:00 - %1 - 1").arg(i);
@@ -218,6 +254,87 @@ void TestMainWindow::logKeepsTheLast201Lines()
     QCOMPARE(f.mainWindow().logLineCount(), expected.size());
     // A log nobody edits keeps no undo history, which would grow with every line.
     QVERIFY(!log->document()->isUndoAvailable());
+}
+
+void TestMainWindow::logShowsTheBeginningsOfItsLines()
+{
+    WindowsFixture f;
+    // Logged as the port state line before the window shows.
+    const QString port =
+        QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+    f.writeSettings({QStringLiteral("COM=") + port});
+    f.start();
+    auto *log = f.mainControl<QPlainTextEdit>("Memo1");
+    QVERIFY(log->document()->lastBlock().text().endsWith(port));
+
+    // Each line begins at the log's left edge; a line wider than the log is
+    // one line, cut at its right edge, with no scroll bar to reach the rest.
+    auto beginningsShow = [log] {
+        const int margin = qCeil(log->document()->documentMargin());
+        for (QTextBlock b = log->document()->begin(); b.isValid(); b = b.next()) {
+            const int left = log->cursorRect(QTextCursor(b)).left();
+            if (left < 0 || left > margin || b.layout()->lineCount() != 1)
+                return false;
+        }
+        return !log->horizontalScrollBar()->isVisible();
+    };
+    f.mainWindow().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.mainWindow()));
+    QVERIFY(beginningsShow());
+
+    RecordedFileErrors errors;
+    const RegionalFormat format = isoFormat();
+    EventLog events(f.clock, format, f.mainWindow(), f.monitor().files(), errors);
+    events.add(QStringLiteral("Port otwarty - ") + port);
+    events.add(QStringLiteral("2007-05-14 12:00:00 - 1 - 1"));
+    QCoreApplication::processEvents();
+    QVERIFY(beginningsShow());
+}
+
+void TestMainWindow::everyWindowHasTheProgramIcon_data()
+{
+    QTest::addColumn<bool>("installed");
+    QTest::newRow("installed in the icon theme") << true;
+    QTest::newRow("none installed: the one built in") << false;
+}
+
+void TestMainWindow::everyWindowHasTheProgramIcon()
+{
+    QFETCH(bool, installed);
+    // An icon theme of the test's own, which holds the icon or not.
+    QTemporaryDir icons;
+    QImage theIcon(32, 32, QImage::Format_ARGB32);
+    theIcon.fill(Qt::green);
+    QDir(icons.path()).mkpath(QStringLiteral("hicolor/32x32/apps"));
+    QFile index(icons.path() + QStringLiteral("/hicolor/index.theme"));
+    QVERIFY(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nName=Hicolor\nDirectories=32x32/apps\n\n"
+                "[32x32/apps]\nSize=32\nType=Fixed\n");
+    index.close();
+    if (installed)
+        QVERIFY(theIcon.save(icons.path() + QStringLiteral("/hicolor/32x32/apps/talvik90.png")));
+    else
+        QVERIFY(theIcon.load(QStringLiteral(":/talvik90/talvik90-32.png")));
+    const QStringList searchPaths = QIcon::themeSearchPaths();
+    const QString themeName = QIcon::themeName();
+    QIcon::setThemeSearchPaths({icons.path()});
+    QIcon::setThemeName(QStringLiteral("hicolor"));
+    const auto restore = qScopeGuard([&] {
+        QIcon::setThemeSearchPaths(searchPaths);
+        QIcon::setThemeName(themeName);
+        QApplication::setWindowIcon(QIcon());
+    });
+
+    WindowsFixture f;
+    f.start();
+    QMessageBox box; // a box without a parent: the file error box
+    CountFontDialog fontDialog(&f.dialog());
+    for (QWidget *window : std::initializer_list<QWidget *>{&f.mainWindow(), &f.dialog(),
+                                                            &f.about(), &box, &fontDialog}) {
+        const QImage shown = window->windowIcon().pixmap(32, 32).toImage();
+        QCOMPARE(shown.convertToFormat(QImage::Format_ARGB32),
+                 theIcon.convertToFormat(QImage::Format_ARGB32));
+    }
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -5,6 +5,7 @@
 // cannot be written, and the texts of the language file.
 #include "link/serial_line.h"
 #include "support/counter_fixture.h"
+#include "widgets/count_digits.h"
 #include "widgets/windows_fixture.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QtTest>
 
 #include <cerrno>
@@ -111,6 +113,12 @@ private slots:
     void portNameInSmallLetters();
     void portOutsideTheList_data();
     void portOutsideTheList();
+    void portFromALinkOrTyped_data();
+    void portFromALinkOrTyped();
+    void portListReadWhenItOpens();
+    void keysInThePortField_data();
+    void keysInThePortField();
+    void centredOnScreen();
     void choosingAPortThatOpens();
     void choosingAPortThatFails();
     void fontDialog();
@@ -165,7 +173,7 @@ void TestSettingsDialog::closing_data()
     };
     const Row rows[] = {
         {"ComboBox2", "Courier New", "font", "Courier New", "Arial", true},
-        {"ComboBox1", "COM7", "port", "COM7", "COM3", true},
+        {"ComboBox1", "COM7 (/dev/ttyS6)", "port", "COM7", "COM3", true},
         {"RadioButton3", "1", "periodUnit", "2", "1", true},
         {"Edit1", "15", "period", "15", "5", true},
         {"edDestFolder", "/srv/pomiary", "folder", "/srv/pomiary", "<out>", true},
@@ -347,7 +355,8 @@ void TestSettingsDialog::portNameInSmallLetters()
     WindowsFixture f;
     f.writeSettings({QStringLiteral("COM=com3")});
     f.start();
-    QCOMPARE(f.dialogControl<QComboBox>("ComboBox1")->currentText(), QStringLiteral("COM3"));
+    QCOMPARE(f.dialogControl<QComboBox>("ComboBox1")->currentText(),
+             QStringLiteral("COM3 (/dev/ttyS2)"));
     const QString log = shownLog(f);
     const QStringList pending = f.monitor().eventLog().pendingLines();
 
@@ -361,36 +370,190 @@ void TestSettingsDialog::portNameInSmallLetters()
 
 void TestSettingsDialog::portOutsideTheList_data()
 {
-    QTest::addColumn<bool>("terminal"); // the counter's pseudo-terminal, or COM41
+    // The counter's pseudo-terminal, a link to it as udev makes one, or COM41.
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("state");
     QTest::addColumn<QColor>("colour");
-    QTest::newRow("pseudo-terminal") << true << "Port otwarty" << kGreen;
-    QTest::newRow("COM41") << false << "Błąd portu" << kRed;
+    QTest::newRow("pseudo-terminal") << "terminal"
+                                     << "Port otwarty" << kGreen;
+    QTest::newRow("udev name") << "link"
+                               << "Port otwarty" << kGreen;
+    QTest::newRow("COM41") << "COM41"
+                           << "Błąd portu" << kRed;
 }
 
 void TestSettingsDialog::portOutsideTheList()
 {
-    QFETCH(bool, terminal);
+    QFETCH(QString, kind);
     QFETCH(QString, state);
     QFETCH(QColor, colour);
     CounterFixture counter;
     QVERIFY(counter.startCounter());
-    const QString name = terminal ? counter.devicePath() : QStringLiteral("COM41");
     WindowsFixture f;
+    QString name = counter.devicePath();
+    QString shown = name;
+    if (kind == u"link") {
+        name = f.path(QStringLiteral("talvik90"));
+        QVERIFY(QFile::link(counter.devicePath(), name));
+        shown = name + QStringLiteral(" (") + counter.devicePath() + u')';
+    } else if (kind == u"COM41") {
+        name = QStringLiteral("COM41");
+        shown = QStringLiteral("COM41 (/dev/ttyS40)");
+    }
     f.writeSettings({QStringLiteral("COM=") + name});
     f.start();
-    QCOMPARE(f.dialogControl<QComboBox>("ComboBox1")->currentIndex(), -1);
-    QCOMPARE(f.monitor().portStatus().open, terminal);
+    // Shown and chosen, so that the dialog says which port is in force.
+    auto *ports = f.dialogControl<QComboBox>("ComboBox1");
+    QCOMPARE(ports->currentText(), shown);
+    QCOMPARE(ports->itemText(ports->currentIndex()), shown);
+    QCOMPARE(f.monitor().portStatus().open, kind != u"COM41");
     QCOMPARE(portState(f)->text(), state);
     QCOMPARE(portStateColour(f), colour);
     QVERIFY(shownLog(f).endsWith(state + QStringLiteral(" - ") + name));
 
-    // The empty list entry is not a new choice: OK keeps the port as it is.
+    // OK keeps the port as it is, and the list shows it again.
     const QString log = shownLog(f);
-    QVERIFY(f.withSettingsOpen([&] { f.clickInDialog("btnOK"); }));
+    QVERIFY(f.withSettingsOpen([&] {
+        QCOMPARE(ports->currentText(), shown);
+        f.clickInDialog("btnOK");
+    }));
     QCOMPARE(f.monitor().settings().port, name);
-    QCOMPARE(f.monitor().portStatus().open, terminal);
+    QCOMPARE(f.monitor().portStatus().open, kind != u"COM41");
     QCOMPARE(shownLog(f), log);
+}
+
+void TestSettingsDialog::portFromALinkOrTyped_data()
+{
+    QTest::addColumn<bool>("typed");
+    QTest::newRow("a by-id link chosen from the list") << false;
+    QTest::newRow("a device path typed") << true;
+}
+
+// What is stored is the link, not its target, or what was typed.
+void TestSettingsDialog::portFromALinkOrTyped()
+{
+    QFETCH(bool, typed);
+    CounterFixture counter;
+    QVERIFY(counter.startCounter());
+    WindowsFixture f;
+    const QString link = f.path(QStringLiteral("usb-FTDI_FT232R_A9XYZ-if00-port0"));
+    QVERIFY(QFile::link(counter.devicePath(), link));
+    f.ports.prepend(link);
+    // An entry that begins with the typed path is not taken for it.
+    f.ports.append(counter.devicePath() + u'0');
+    f.writeSettings({QStringLiteral("COM=COM3")});
+    f.start();
+    auto *ports = f.dialogControl<QComboBox>("ComboBox1");
+    const QString linkShown = link + QStringLiteral(" (") + counter.devicePath() + u')';
+    QCOMPARE(ports->itemText(0), linkShown);
+
+    const QString port = typed ? counter.devicePath() : link;
+    bool focused = !typed;
+    QVERIFY(f.withSettingsOpen([&] {
+        if (typed) {
+            // Typed as a person types: into the field that has the focus.
+            focused = QTest::qWaitFor([&] { return ports->hasFocus(); });
+            ports->lineEdit()->selectAll();
+            QTest::keyClicks(ports->lineEdit(), port);
+        } else {
+            ports->setCurrentIndex(0);
+        }
+        f.clickInDialog("btnOK");
+    }));
+    QVERIFY(focused);
+    QCOMPARE(f.monitor().settings().port, port);
+    QVERIFY(f.monitor().portStatus().open);
+    QCOMPARE(f.iniValue(QStringLiteral("COM")), port);
+
+    // The next opening shows the port in force as an entry.
+    QString shownNext;
+    QVERIFY(f.withSettingsOpen([&] {
+        shownNext = ports->itemText(ports->currentIndex());
+        f.clickInDialog("btnCancel");
+    }));
+    QCOMPARE(shownNext, typed ? port : linkShown);
+}
+
+void TestSettingsDialog::portListReadWhenItOpens()
+{
+    WindowsFixture f;
+    f.writeSettings({QStringLiteral("COM=COM3")});
+    f.start();
+    auto *ports = f.dialogControl<QComboBox>("ComboBox1");
+    const QString adapter = f.path(QStringLiteral("ttyUSB0"));
+    QString listed;
+    QString chosen;
+    QString typed;
+    QVERIFY(f.withSettingsOpen([&] {
+        // An adapter plugged in while the dialog is open.
+        f.ports.prepend(adapter);
+        ports->showPopup();
+        listed = ports->itemText(0);
+        chosen = ports->currentText();
+        ports->hidePopup();
+        // What was typed stays when the list is read again.
+        ports->setEditText(QStringLiteral("/dev/ttyX"));
+        ports->showPopup();
+        typed = ports->currentText();
+        ports->hidePopup();
+        f.clickInDialog("btnCancel");
+    }));
+    QCOMPARE(listed, adapter);
+    QCOMPARE(chosen, QStringLiteral("COM3 (/dev/ttyS2)"));
+    QCOMPARE(typed, QStringLiteral("/dev/ttyX"));
+    // Cancel shows the port in force again.
+    QCOMPARE(ports->currentText(), QStringLiteral("COM3 (/dev/ttyS2)"));
+}
+
+void TestSettingsDialog::keysInThePortField_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("result");
+    QTest::newRow("Enter is OK") << int(Qt::Key_Return) << int(QDialog::Accepted);
+    QTest::newRow("Esc is Cancel") << int(Qt::Key_Escape) << int(QDialog::Rejected);
+}
+
+// The port field has the focus when the dialog opens.
+void TestSettingsDialog::keysInThePortField()
+{
+    QFETCH(int, key);
+    QFETCH(int, result);
+    WindowsFixture f;
+    f.writeSettings({QStringLiteral("COM=COM3")});
+    f.start();
+    auto *ports = f.dialogControl<QComboBox>("ComboBox1");
+    bool focused = false;
+    QVERIFY(f.withSettingsOpen([&] {
+        ports->setEditText(QStringLiteral("COM7"));
+        focused = QTest::qWaitFor([&] { return ports->hasFocus(); });
+        if (focused)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        if (f.dialog().isVisible())
+            f.dialog().done(-1);
+    }));
+    QVERIFY(focused);
+    QCOMPARE(f.dialog().result(), result);
+    QCOMPARE(f.monitor().settings().port,
+             result == QDialog::Accepted ? QStringLiteral("COM7") : QStringLiteral("COM3"));
+}
+
+// Centred on the screen with its frame counted, in the same place each time.
+void TestSettingsDialog::centredOnScreen()
+{
+    WindowsFixture f;
+    f.start();
+    f.mainWindow().show();
+    QList<QPoint> centres;
+    QList<QRect> frames;
+    for (int open = 0; open < 2; ++open) {
+        QVERIFY(f.withSettingsOpen([&] {
+            centres.append(f.dialog().geometry().center());
+            frames.append(f.dialog().frameGeometry());
+            f.clickInDialog("btnCancel");
+        }));
+    }
+    QCOMPARE(centres.at(0), f.dialog().screen()->availableGeometry().center());
+    QCOMPARE(frames.at(1), frames.at(0));
 }
 
 void TestSettingsDialog::choosingAPortThatOpens()
@@ -464,6 +627,7 @@ void TestSettingsDialog::fontDialog()
     auto *display = f.mainControl<QLabel>("laCount");
     QCOMPARE(f.dialogControl<QComboBox>("ComboBox2")->currentText(), QStringLiteral("Courier New"));
     QCOMPARE(display->font().family(), QStringLiteral("Courier New"));
+    const QFont displayFont = display->font();
 
     QList<SettingsDialog::FontChoice> offered;
     std::optional<SettingsDialog::FontChoice> answer;
@@ -474,28 +638,39 @@ void TestSettingsDialog::fontDialog()
     d.show();
     auto *fontButton = f.dialogControl<QPushButton>("Button2");
 
-    // Cancelled: nothing changes.
+    // It opens on the display's own font and colour; cancelled, nothing changes.
     QTest::mouseClick(fontButton, Qt::LeftButton);
     QCOMPARE(offered.size(), 1);
+    QCOMPARE(offered.first().font, displayFont);
     QCOMPARE(offered.first().colour, QColor(255, 0, 0));
-    QVERIFY(offered.first().font.bold());
-    QCOMPARE(display->font().family(), QStringLiteral("Courier New"));
+    QCOMPARE(display->font(), displayFont);
 
+    // OK at once: the display stays as it was.
+    answer = offered.first();
+    QTest::mouseClick(fontButton, Qt::LeftButton);
+    QCOMPARE(display->font(), displayFont);
+    QCOMPARE(display->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+
+    // The font whole: face, style, effects, colour; the size follows the display.
     QFont chosen(QStringLiteral("DejaVu Serif"));
     chosen.setPointSize(40);
     chosen.setItalic(true);
     chosen.setUnderline(true);
+    chosen.setStrikeOut(true);
     answer = SettingsDialog::FontChoice{chosen, QColor(0, 0, 255)};
     QTest::mouseClick(fontButton, Qt::LeftButton);
     QCOMPARE(display->font().family(), QStringLiteral("DejaVu Serif"));
     QVERIFY(display->font().italic());
-    QCOMPARE(display->font().pixelSize(), display->height());
+    QVERIFY(!display->font().bold());
+    QVERIFY(display->font().underline());
+    QVERIFY(display->font().strikeOut());
+    QVERIFY(digitsFillTheDisplay(display));
     QCOMPARE(display->palette().color(QPalette::WindowText), QColor(0, 0, 255));
 
-    // The next opening starts from the font chosen last.
+    // The next opening starts from the display as it is now.
     answer.reset();
     QTest::mouseClick(fontButton, Qt::LeftButton);
-    QCOMPARE(offered.last().font.family(), QStringLiteral("DejaVu Serif"));
+    QCOMPARE(offered.last().font, display->font());
     QCOMPARE(offered.last().colour, QColor(0, 0, 255));
 
     // OK: the face comes back from the list; colour and style stay.
@@ -503,9 +678,13 @@ void TestSettingsDialog::fontDialog()
     QCOMPARE(display->font().family(), QStringLiteral("Courier New"));
     QVERIFY(display->font().italic());
     QVERIFY(display->font().underline());
-    QCOMPARE(display->font().pixelSize(), display->height());
+    QVERIFY(digitsFillTheDisplay(display));
     QCOMPARE(display->palette().color(QPalette::WindowText), QColor(0, 0, 255));
     QCOMPARE(f.iniValue(QStringLiteral("Font")), QStringLiteral("Courier New"));
+    // And the font dialog opens on that.
+    d.show();
+    QTest::mouseClick(fontButton, Qt::LeftButton);
+    QCOMPARE(offered.last().font, display->font());
 }
 
 void TestSettingsDialog::faceNotInTheList()

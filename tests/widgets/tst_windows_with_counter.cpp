@@ -97,19 +97,21 @@ void TestWindowsWithCounter::firstRunConnectCountAndZero()
     // the keyboard, and OK applies it.
     auto *combo = f.dialogControl<QComboBox>("ComboBox1");
     auto *state = f.dialogControl<QLabel>("Label1");
+    // The link is listed with the device it points to.
+    const QString linkEntry = portlist::entryFor(link).shown;
     QString stateBefore;
     QString chosen;
     QVERIFY(f.withSettingsOpen([&] {
         stateBefore = state->text();
         combo->showPopup();
         QAbstractItemView *list = combo->view();
-        list->setCurrentIndex(list->model()->index(combo->findText(link), 0));
+        list->setCurrentIndex(list->model()->index(combo->findText(linkEntry), 0));
         QTest::keyClick(list, Qt::Key_Return);
         chosen = combo->isVisible() && !list->isVisible() ? combo->currentText() : QString();
         f.clickInDialog("btnOK");
     }));
     QCOMPARE(stateBefore, QStringLiteral("Wybierz port"));
-    QCOMPARE(chosen, link);
+    QCOMPARE(chosen, linkEntry);
     QVERIFY(m.portStatus().open);
     QCOMPARE(state->text(), QStringLiteral("Port otwarty"));
     QCOMPARE(state->palette().color(QPalette::Window), kGreen);
