@@ -24,18 +24,6 @@ bool startWithCounter(ProgramRun &run)
            run.start({QStringLiteral("--headless")});
 }
 
-// The daily rows written so far (date, time, total, increment, letters).
-QList<QStringList> dayRows(const ProgramRun &run)
-{
-    QList<QStringList> rows;
-    for (const QString &line : run.outLines(QStringLiteral("*.csv"))) {
-        const QStringList fields = line.split(u',');
-        if (fields.size() == 5 && fields[1].contains(u':'))
-            rows.append(fields);
-    }
-    return rows;
-}
-
 // Empty when every row is one second after the row before, else the first
 // gap.
 QString firstGap(const QList<QStringList> &rows)
@@ -118,9 +106,9 @@ void TestE2eHeadlessOutput::readerGoesAway()
     run.closeStandardOutputReader();
 
     // Its next lines find nobody; the log file and the daily rows go on.
-    const qsizetype rows = dayRows(run).size();
+    const qsizetype rows = run.dayRows().size();
     const qsizetype lines = logLines(run).size();
-    QTRY_VERIFY_WITH_TIMEOUT(dayRows(run).size() >= rows + 3, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(run.dayRows().size() >= rows + 3, 30000);
     QVERIFY(logLines(run).size() >= lines + 3);
     QCOMPARE(run.terminate(), 0);
     QVERIFY(logHasClose(run));
@@ -142,8 +130,8 @@ void TestE2eHeadlessOutput::readerStalls()
     // half as much again went to the log file, lines were dropped.
     // (No QTRY: a failed one waits twice as long again to tell how late.)
     QVERIFY(QTest::qWaitFor([&] { return logBytes(run) > 1536; }, 120000));
-    QVERIFY(dayRows(run).size() > 5);
-    QVERIFY2(firstGap(dayRows(run)).isEmpty(), qPrintable(firstGap(dayRows(run))));
+    QVERIFY(run.dayRows().size() > 5);
+    QVERIFY2(firstGap(run.dayRows()).isEmpty(), qPrintable(firstGap(run.dayRows())));
 
     // The reader drains: the lines it got, the notice with the number left
     // out, then the lines that followed.
@@ -168,11 +156,11 @@ void TestE2eHeadlessOutput::readerStalls()
 
     // Full again: SIGTERM is still answered, with the close line in the file.
     QVERIFY(fillPipe(run) > 0);
-    const qsizetype rows = dayRows(run).size();
-    QTRY_VERIFY_WITH_TIMEOUT(dayRows(run).size() >= rows + 2, 30000);
+    const qsizetype rows = run.dayRows().size();
+    QTRY_VERIFY_WITH_TIMEOUT(run.dayRows().size() >= rows + 2, 30000);
     QCOMPARE(run.terminate(), 0);
     QVERIFY(logHasClose(run));
-    QVERIFY2(firstGap(dayRows(run)).isEmpty(), qPrintable(firstGap(dayRows(run))));
+    QVERIFY2(firstGap(run.dayRows()).isEmpty(), qPrintable(firstGap(run.dayRows())));
 }
 
 QTEST_GUILESS_MAIN(TestE2eHeadlessOutput)

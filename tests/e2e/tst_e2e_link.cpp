@@ -19,23 +19,10 @@ bool startWithCounter(ProgramRun &run, const QString &counterFirst = {})
            run.start();
 }
 
-// The daily rows written so far: date, time, total, increment, letters. (The
-// monthly rows have no time and so are left out.)
-QList<QStringList> dayRows(const ProgramRun &run)
-{
-    QList<QStringList> rows;
-    for (const QString &line : run.outLines(QStringLiteral("*.csv"))) {
-        const QStringList fields = line.split(u',');
-        if (fields.size() == 5 && fields[1].contains(u':'))
-            rows.append(fields);
-    }
-    return rows;
-}
-
 int incrementSum(const ProgramRun &run)
 {
     int sum = 0;
-    for (const QStringList &row : dayRows(run))
+    for (const QStringList &row : run.dayRows())
         sum += row[3].toInt();
     return sum;
 }
@@ -44,7 +31,7 @@ bool waitForRecord(const ProgramRun &run, int total)
 {
     return QTest::qWaitFor(
         [&] {
-            for (const QStringList &row : dayRows(run))
+            for (const QStringList &row : run.dayRows())
                 if (row[2] == QString::number(total))
                     return true;
             return false;
@@ -103,7 +90,7 @@ void TestE2eLink::counterSwitchedOnLater()
     QVERIFY(waitForRecord(run, 1005));
     QCOMPARE(run.terminate(), 0);
 
-    for (const QStringList &row : dayRows(run))
+    for (const QStringList &row : run.dayRows())
         QVERIFY2(QStringList({"0", "1000", "1005"}).contains(row[2]), qPrintable(row.join(u',')));
     QCOMPARE(incrementSum(run), 5);
 }

@@ -198,6 +198,18 @@ public:
             all += lines(outFolder() + u'/' + n);
         return all;
     }
+    // The daily rows written so far: date, time, total, increment, letters.
+    // (The monthly rows have no time and so are left out.)
+    QList<QStringList> dayRows() const
+    {
+        QList<QStringList> rows;
+        for (const QString &line : outLines(QStringLiteral("*.csv"))) {
+            const QStringList fields = line.split(u',');
+            if (fields.size() == 5 && fields[1].contains(u':'))
+                rows.append(fields);
+        }
+        return rows;
+    }
     static QByteArray bytes(const QString &file)
     {
         QFile f(file);
