@@ -6,6 +6,7 @@
 #include "core/environment.h"
 #include "core/monitor.h"
 #include "core/regional_format.h"
+#include "publish/publishing.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -53,13 +54,23 @@ int runHeadless(int argc, char **argv)
     HeadlessView view(out);
     HeadlessPrompts prompts(err);
     Monitor monitor(clock, view, prompts, Environment::fromSystem(), RegionalFormat::fromSystem());
-    monitor.start();
+    if (!monitor.start()) {
+        // Another monitor writes these files: the error is on standard error.
+        err.drain(QDeadlineTimer(kCloseDrainMs));
+        return 1;
+    }
+
+    // [Mqtt] and [Http]: records, state and events to a broker, live status.
+    Publishing publishing(monitor, RegionalFormat::fromSystem(), [&err](const QString &line) {
+        err.writeLine((QStringLiteral("talvik90: ") + line).toLocal8Bit());
+    });
 
     QObject::connect(&shutdown, &ShutdownSignals::requested, &app, [&] {
         monitor.close();
         QCoreApplication::quit();
     });
     const int code = app.exec();
+    publishing.finish(QDeadlineTimer(kCloseDrainMs));
     const QDeadlineTimer deadline(kCloseDrainMs);
     out.drain(deadline);
     err.drain(deadline);

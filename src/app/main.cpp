@@ -1,14 +1,17 @@
 #include "app/headless.h"
+#include "app/report_command.h"
 #include "app/shutdown_signals.h"
 #include "core/app_info.h"
 #include "core/clock.h"
 #include "core/environment.h"
 #include "core/regional_format.h"
+#include "publish/publishing.h"
 #include "widgets/application.h"
 #include "widgets/message_box_prompts.h"
 #include "widgets/monitor_windows.h"
 
 #include <csignal>
+#include <cstdio>
 
 int main(int argc, char **argv)
 {
@@ -16,6 +19,10 @@ int main(int argc, char **argv)
     // stopped journal) must not end the monitor: a write then fails with
     // EPIPE instead.
     std::signal(SIGPIPE, SIG_IGN);
+
+    // The traffic report, written to a file without a window.
+    if (isReportCommand(argc, argv))
+        return runReportCommand(argc, argv);
 
     // Unattended boxes run the same monitor without a display.
     for (int i = 1; i < argc; ++i) {
@@ -33,10 +40,20 @@ int main(int argc, char **argv)
     MessageBoxPrompts prompts;
     MonitorWindows windows(clock, prompts, Environment::fromSystem(), RegionalFormat::fromSystem());
     prompts.setParent(&windows.mainWindow());
+    // Another monitor writes these files: the error box has been shown.
+    if (!windows.monitor().isStarted())
+        return 1;
 
     QObject::connect(&shutdownSignals, &ShutdownSignals::requested, &windows.mainWindow(),
                      &MainWindow::closeWithoutAsking);
 
+    // [Mqtt] and [Http]: records, state and events to a broker, live status.
+    Publishing publishing(windows.monitor(), RegionalFormat::fromSystem(), [](const QString &line) {
+        std::fprintf(stderr, "talvik90: %s\n", line.toLocal8Bit().constData());
+    });
+
     windows.mainWindow().show();
-    return app.exec();
+    const int code = app.exec();
+    publishing.finish(QDeadlineTimer(1000));
+    return code;
 }

@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 
+#include <optional>
+
 // The one source of the local date-time. Nothing else asks the system clock,
 // so tests can set the time and move it on.
 class Clock
@@ -9,12 +11,19 @@ class Clock
 public:
     virtual ~Clock() = default;
     virtual QDateTime now() const = 0;
+    // The same time as milliseconds since the epoch, when the clock has them
+    // cheaply (no time-zone conversion); the record tick looks at it first.
+    virtual std::optional<qint64> msecsSinceEpoch() const { return std::nullopt; }
 };
 
 class SystemClock : public Clock
 {
 public:
     QDateTime now() const override { return QDateTime::currentDateTime(); }
+    std::optional<qint64> msecsSinceEpoch() const override
+    {
+        return QDateTime::currentMSecsSinceEpoch();
+    }
 };
 
 // A clock that stands still until it is set or advanced.
@@ -26,6 +35,7 @@ public:
     {
     }
     QDateTime now() const override { return m_now; }
+    std::optional<qint64> msecsSinceEpoch() const override { return m_now.toMSecsSinceEpoch(); }
     void set(const QDateTime &t) { m_now = t; }
     void advanceMs(qint64 ms) { m_now = m_now.addMSecs(ms); }
 

@@ -5,6 +5,7 @@
 #include "core/monitor_view.h"
 #include "core/prompts.h"
 #include "link/counter_protocol.h"
+#include "recording/file_names.h"
 
 namespace
 {
@@ -17,6 +18,21 @@ void setInterval(QTimer &timer, int ms)
 {
     if (timer.interval() != ms)
         timer.setInterval(ms);
+}
+
+// The box of a monitor refused because another one writes the files that
+// `settings` name.
+QString heldElsewhereText(const OutputLock &lock, const Settings &settings,
+                          const QString &consequence)
+{
+    const QString who = lock.holderPid() > 0
+                            ? QStringLiteral("Inny monitor (pid %1)").arg(lock.holderPid())
+                            : QStringLiteral("Inny monitor");
+    const QString location = filenames::trimmedLocation(settings.location);
+    const QString where = location.isEmpty() ? QStringLiteral("bez lokalizacji")
+                                             : QStringLiteral("lokalizacja „%1”").arg(location);
+    return QStringLiteral("%1 zapisuje już pliki w folderze %2, %3. %4")
+        .arg(who, settings.folder, where, consequence);
 }
 
 // Enabling a running timer must not restart it.
@@ -53,11 +69,16 @@ Monitor::~Monitor()
     m_recordTimer.stop();
 }
 
-void Monitor::start()
+bool Monitor::start()
 {
     m_view.setCountText(QString());
     m_texts = MonitorTexts::load();
     m_settings = m_settingsFile.load();
+    // Before the first line or file: two monitors on the same files would
+    // interleave their rows and undo each other's monthly updates.
+    if (!lockOutputOf(m_settings, QStringLiteral("Ten program zostanie zamknięty.")))
+        return false;
+    m_started = true;
     m_schedule.setPeriodSeconds(m_settings.periodSeconds());
     m_view.setCaption(kApplicationTitle + QStringLiteral(" : ") + m_settings.location);
     m_log.add(m_settings.location);
@@ -73,6 +94,7 @@ void Monitor::start()
     if (!m_settings.port.isEmpty())
         m_poller.openPort();
     m_poller.logPortState();
+    return true;
 }
 
 bool Monitor::confirmClose()
@@ -82,7 +104,8 @@ bool Monitor::confirmClose()
 
 void Monitor::close()
 {
-    if (m_closed)
+    // A monitor that never started has no log to close.
+    if (m_closed || !m_started)
         return;
     m_closed = true;
     // Nothing may follow the close line: an overdue record tick would.
@@ -95,6 +118,8 @@ void Monitor::close()
 
 void Monitor::applySettings(const Settings &settings)
 {
+    if (!lockOutputOf(settings, QStringLiteral("Ustawienia pozostają bez zmian.")))
+        return;
     if (settings.port != m_settings.port) {
         m_settings.port = settings.port;
         m_poller.setPortName(settings.port);
@@ -140,15 +165,31 @@ void Monitor::zeroCounter()
     record(t);
     m_totals.zeroed();
 
-    if (m_poller.zero(*reply))
+    if (m_poller.zero(*reply)) {
         m_log.addAt(t, m_texts.zero);
-    else
+        emit eventLogged(MonitorEvent::Zeroing, t, m_texts.zero);
+    } else
         m_prompts.error(kBoxCaptionPrefix + m_texts.error, m_texts.zeroNotConfirmed);
+}
+
+void Monitor::logLine(const QString &text)
+{
+    m_log.addDated(text);
+    m_log.flush();
 }
 
 void Monitor::pollTick()
 {
+    const bool wasUp = m_poller.linkUp();
+    const qint64 photocellBlocks = m_poller.photocellBlocks();
     const PollOutcome outcome = m_poller.poll();
+    if (m_poller.photocellBlocks() != photocellBlocks)
+        emit eventLogged(MonitorEvent::PhotocellBlocked, m_clock.now(), m_texts.photocellBlocked);
+    if (m_poller.linkUp() != wasUp) {
+        emit eventLogged(m_poller.linkUp() ? MonitorEvent::LinkRestored : MonitorEvent::LinkLost,
+                         m_clock.now(), m_poller.linkUp() ? m_texts.linkRestored : m_texts.noLink);
+        emit linkChanged(m_poller.linkUp());
+    }
     setInterval(m_pollTimer, outcome.pollIntervalMs);
     if (outcome.recordTickOn)
         enable(m_recordTimer);
@@ -157,9 +198,17 @@ void Monitor::pollTick()
 void Monitor::recordTick()
 {
     showCount();
+    const bool held = m_totals.holdsOldTotal();
+    const bool changed = m_totals.base() != m_totals.count();
+    // The local time only when something may be due: most ticks find their
+    // second looked at already.
+    const std::optional<qint64> before = m_clock.msecsSinceEpoch();
+    if (before && !m_schedule.mayBeDue(*before, held, changed))
+        return;
     const QDateTime now = m_clock.now();
-    const QList<QDateTime> due =
-        m_schedule.due(now, m_totals.holdsOldTotal(), m_totals.base() != m_totals.count());
+    const std::optional<qint64> after = m_clock.msecsSinceEpoch();
+    const bool steady = before && after && *after >= *before;
+    const QList<QDateTime> due = m_schedule.due(now, held, changed, steady ? before : std::nullopt);
     for (const QDateTime &t : due)
         record(t);
 }
@@ -170,6 +219,8 @@ void Monitor::report(const QString &path)
     // record (a full disk) would hold off a poll slower than the records for
     // good. The next poll sets its interval again.
     const int pollLeftMs = m_pollTimer.isActive() ? m_pollTimer.remainingTime() : -1;
+    emit eventLogged(MonitorEvent::FileError, m_clock.now(),
+                     m_texts.fileError + QStringLiteral(": ") + path);
     pauseTicks();
     m_view.bringToFront();
     m_prompts.fileError(kApplicationTitle, m_texts.fileError + QStringLiteral(": ") + path);
@@ -193,8 +244,41 @@ void Monitor::resumeTicks()
     m_recordTimer.start();
 }
 
+bool Monitor::lockOutputOf(const Settings &settings, const QString &consequence)
+{
+    const QString wanted = OutputLock::fileFor(settings.folder, settings.location);
+    // Back to the files in use, or no change: the lock in force covers them.
+    if (m_lock.state() != OutputLock::State::None && wanted == m_lock.file()) {
+        m_nextLock.reset();
+        return true;
+    }
+    if (m_nextLock && wanted == m_nextLock->file())
+        return true;
+    OutputLock lock = OutputLock::take(settings.folder, settings.location);
+    if (lock.state() == OutputLock::State::HeldElsewhere) {
+        m_prompts.error(kBoxCaptionPrefix + m_texts.error,
+                        heldElsewhereText(lock, settings, consequence));
+        return false;
+    }
+    // A folder that cannot hold a lock file cannot hold the output files
+    // either: the monitor goes on without the lock, and the file error box
+    // reports the folder as before.
+    m_nextLock = std::move(lock);
+    return true;
+}
+
 void Monitor::prepareFileNames()
 {
+    // The files move to the settings' folder and location: so does the lock.
+    if (m_nextLock) {
+        m_lock = std::move(*m_nextLock);
+        m_nextLock.reset();
+    } else if (!m_lock.held()) {
+        // The folder may have come back since (a disk mounted again).
+        OutputLock again = OutputLock::take(m_settings.folder, m_settings.location);
+        if (again.held())
+            m_lock = std::move(again);
+    }
     m_files.prepare(m_settings.folder, m_settings.location, m_clock.now().date());
 }
 
@@ -213,7 +297,8 @@ void Monitor::record(const QDateTime &t)
 {
     // A record after midnight belongs to the new day's files.
     checkDayChange();
-    m_recorder.record(t, m_clock.now().date());
+    if (const std::optional<OutputFiles::Row> row = m_recorder.record(t, m_clock.now().date()))
+        emit recordWritten(*row);
 }
 
 void Monitor::showCount()

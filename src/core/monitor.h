@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/environment.h"
+#include "core/monitor_event.h"
 #include "core/monitor_texts.h"
 #include "core/regional_format.h"
 #include "core/totals.h"
@@ -8,6 +9,7 @@
 #include "recording/event_log.h"
 #include "recording/file_errors.h"
 #include "recording/output_files.h"
+#include "recording/output_lock.h"
 #include "recording/record_schedule.h"
 #include "recording/recorder.h"
 #include "settings/settings.h"
@@ -15,6 +17,8 @@
 
 #include <QObject>
 #include <QTimer>
+
+#include <optional>
 
 class Clock;
 class MonitorView;
@@ -30,19 +34,28 @@ public:
             const RegionalFormat &format, QObject *parent = nullptr);
     ~Monitor() override;
 
-    // Texts, settings, the location and start lines, the day's files, the
-    // configured port and its state line; then the poll tick runs.
-    void start();
+    // Texts, settings, the lock on the output files, the location and start
+    // lines, the day's files, the configured port and its state line; then
+    // the poll tick runs. False, with an error box and nothing written, when
+    // another monitor holds the lock on these files: the program then ends.
+    bool start();
+    // True once start() has taken the output and runs.
+    bool isStarted() const { return m_started; }
     // Asks the person whether to stop recording; true for Yes.
     bool confirmClose();
     // The close line and every line still waiting reach the log file. Once.
     void close();
     // Takes the settings in force: a new port is opened (and saved once it
     // opened), a new location names new files, the rest is saved. Throws
-    // profile::WriteError when the settings file cannot be written.
+    // profile::WriteError when the settings file cannot be written. Another
+    // folder or location is locked first; when another monitor holds it,
+    // an error box says so and nothing changes.
     void applySettings(const Settings &settings);
     // Reads the counter, records that reading, and tells the counter to zero.
     void zeroCounter();
+    // A dated line of the monitor's own in the event log (a part outside the
+    // monitor reports through it), flushed at once.
+    void logLine(const QString &text);
 
     const Settings &settings() const { return m_settings; }
     const Totals &totals() const { return m_totals; }
@@ -58,6 +71,15 @@ public:
     int pollIntervalMs() const { return m_pollTimer.interval(); }
     bool isRecording() const { return m_recordTimer.isActive(); }
 
+signals:
+    // A record's daily row is on disk: the row as written, with the persons
+    // of earlier records whose row failed.
+    void recordWritten(const OutputFiles::Row &row);
+    // An event log line that matters to a person elsewhere; `text` is the
+    // line without its time stamp.
+    void eventLogged(MonitorEvent kind, const QDateTime &time, const QString &text);
+    void linkChanged(bool up);
+
 public slots:
     // One poll of the counter.
     void pollTick();
@@ -69,6 +91,7 @@ private:
     void pauseTicks();
     void resumeTicks();
     void prepareFileNames();
+    bool lockOutputOf(const Settings &settings, const QString &consequence);
     void checkDayChange();
     void record(const QDateTime &t);
     void showCount();
@@ -89,4 +112,10 @@ private:
     QTimer m_pollTimer;
     QTimer m_recordTimer;
     bool m_closed = false;
+    bool m_started = false;
+    // The lock on the files being written, and the lock on the settings'
+    // folder and location while the files have not moved there yet (a new
+    // folder alone takes effect with the next day's files).
+    OutputLock m_lock;
+    std::optional<OutputLock> m_nextLock;
 };

@@ -20,6 +20,7 @@ public:
 
     QString shortDateFormat() const { return m_shortDate; }
     QString longTimeFormat() const { return m_longTime; }
+    QLocale locale() const { return m_locale; }
 
     QString date(const QDate &d) const;
     QString time(const QTime &t) const;

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-std::optional<QByteArray> readRegularFile(const QString &path, qint64 maxBytes, bool *missing)
+int openRegularFile(const QString &path, qint64 *size, bool *missing)
 {
     if (missing)
         *missing = false;
@@ -18,16 +18,31 @@ std::optional<QByteArray> readRegularFile(const QString &path, qint64 maxBytes, 
     if (fd < 0) {
         if (missing)
             *missing = errno == ENOENT;
-        return std::nullopt;
+        return -1;
     }
     struct stat st {
     };
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxBytes) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    if (size)
+        *size = st.st_size;
+    return fd;
+}
+
+std::optional<QByteArray> readRegularFile(const QString &path, qint64 maxBytes, bool *missing)
+{
+    qint64 size = 0;
+    const int fd = openRegularFile(path, &size, missing);
+    if (fd < 0)
+        return std::nullopt;
+    if (size > maxBytes) {
         ::close(fd);
         return std::nullopt;
     }
     QByteArray bytes;
-    bytes.resize(qsizetype(st.st_size));
+    bytes.resize(qsizetype(size));
     qsizetype filled = 0;
     // The size may change while it is read: read to the end, never past the cap.
     for (;;) {

@@ -13,5 +13,9 @@
 std::optional<QByteArray> readRegularFile(const QString &path, qint64 maxBytes,
                                           bool *missing = nullptr);
 
+// The same checks for a reader that streams the file: an open descriptor of
+// a regular file (the caller closes it) and its size, or -1.
+int openRegularFile(const QString &path, qint64 *size = nullptr, bool *missing = nullptr);
+
 // Sizes past which a file the program reads is taken as not one of its own.
 inline constexpr qint64 kMaxTextFileBytes = 8 * 1024 * 1024; // settings, lang.dat, info.dat

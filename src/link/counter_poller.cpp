@@ -81,6 +81,7 @@ PollOutcome CounterPoller::poll()
     if (m_line.bytesWaiting() > 0) {
         if (counter::isPhotocellFrame(m_line.read(counter::kPhotocellFrameSize))) {
             m_log.addDated(m_texts.photocellBlocked);
+            ++m_photocellBlocks;
             m_totals.notePhotocellBlocked();
         }
     }

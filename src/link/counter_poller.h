@@ -42,6 +42,8 @@ public:
     void logPortState();
     PortStatus portStatus() const;
     bool linkUp() const { return m_linkUp; }
+    // Photocell frames logged so far.
+    qint64 photocellBlocks() const { return m_photocellBlocks; }
     int bytesWaiting() const { return m_line.bytesWaiting(); }
 
     PollOutcome poll();
@@ -65,4 +67,5 @@ private:
     // it has not opened since it was configured.
     std::optional<qint64> m_bytesAtOpen;
     bool m_linkUp = true;
+    qint64 m_photocellBlocks = 0;
 };

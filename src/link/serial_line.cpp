@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -21,6 +23,16 @@ qint64 nowNs()
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// One byte on the line: a start bit, 8 data bits and a stop bit at 1200 baud.
+constexpr qint64 kByteNs = 10 * 1000000000LL / 1200;
+
+void sleepUntil(qint64 ns)
+{
+    const timespec until{time_t(ns / 1000000000), long(ns % 1000000000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
 }
 
 // The line as the counter needs it: raw bytes at 1200 baud, 8N1, no flow
@@ -192,14 +204,40 @@ QByteArray SerialLine::read(int count)
         return bytes;
     const qint64 start = nowNs();
     const qint64 totalEnd = start + (qint64(m_multiplierMs) * count + m_constantMs) * 1000000;
+    const qint64 intervalNs = qint64(m_intervalMs) * 1000000;
     qint64 lastByte = 0;
+    bool slept = false;
+    bool afterSleep = false;
     char buffer[256];
     while (bytes.size() < count) {
+        // The rest of a reply comes a byte time after each byte: waking for
+        // every one (8.3 ms apart) is what a monitor left running for
+        // months pays most for. So once the first bytes are in, sleep until
+        // the rest is due and read it in one go; only a reply still short
+        // then is waited for byte by byte. The rule's result stays the same:
+        // the sleep ends no later than the gap after the last byte seen and
+        // no later than the total time, so every byte that came during it
+        // came less than the gap after the one before it (the gap rule cannot
+        // have fired meanwhile) and within the total time. A reply complete
+        // after the sleep, as every normal one is, is what waking for each
+        // byte would have read. For a reply still short, the bytes read after
+        // the sleep are dated when the line brought them, one byte time after
+        // another from the last byte seen (never later than their reading):
+        // that is when a counter that sends without a pause sends them, and
+        // the gap after them counts from there, as it did when each byte
+        // woke the read.
+        if (!bytes.isEmpty() && !slept) {
+            slept = true;
+            const qint64 restDue = lastByte + (count - bytes.size()) * kByteNs + kByteNs / 2;
+            sleepUntil(std::min({restDue, lastByte + intervalNs, totalEnd}));
+            afterSleep = true;
+        }
         qint64 end = totalEnd;
         if (!bytes.isEmpty())
-            end = qMin(end, lastByte + qint64(m_intervalMs) * 1000000);
-        const qint64 left = end - nowNs();
-        if (left <= 0)
+            end = qMin(end, lastByte + intervalNs);
+        // Right after the sleep, only what has come is read: no waiting.
+        const qint64 left = afterSleep ? 0 : end - nowNs();
+        if (!afterSleep && left <= 0)
             break;
         pollfd p{m_fd, POLLIN, 0};
         const timespec ts{time_t(left / 1000000000), long(left % 1000000000)};
@@ -208,8 +246,10 @@ QByteArray SerialLine::read(int count)
             continue;
         if (ready < 0)
             break;
-        if (ready == 0)
+        if (ready == 0) {
+            afterSleep = false;
             continue; // the loop head decides whether time is up
+        }
         bool gone = (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
         if (p.revents & POLLIN) {
             const int want = int(qMin<qsizetype>(count - bytes.size(), sizeof buffer));
@@ -217,9 +257,12 @@ QByteArray SerialLine::read(int count)
             if (n > 0) {
                 bytes.append(buffer, n);
                 m_bytesReceived += n;
-                lastByte = nowNs();
+                const qint64 now = nowNs();
+                lastByte = afterSleep ? std::min(now, lastByte + n * kByteNs) : now;
+                afterSleep = false;
                 continue;
             }
+            afterSleep = false;
             if (n < 0 && (errno == EINTR || errno == EAGAIN))
                 continue;
             // End of file on a terminal, or an error: the device went away.

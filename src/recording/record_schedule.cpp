@@ -6,11 +6,41 @@ qint32 secondsOfDay(const QDateTime &t)
     return time.hour() * 3600 + time.minute() * 60 + time.second();
 }
 
+namespace
+{
+
+qint64 epochSecond(qint64 msecs)
+{
+    // Rounded down, before 1970 too.
+    return msecs >= 0 ? msecs / 1000 : -((-msecs + 999) / 1000);
+}
+
+} // namespace
+
 void RecordSchedule::reset()
 {
     m_lastSecond = -1;
     m_lastDay = QDate();
     m_heldSlot.reset();
+    m_checkedSecond.reset();
+}
+
+bool RecordSchedule::mayBeDue(qint64 msecsSinceEpoch, bool totalHeld, bool totalChanged) const
+{
+    if (m_period == 0)
+        return totalChanged && !totalHeld;
+    if (m_heldSlot && !totalHeld)
+        return true;
+    return m_checkedSecond != epochSecond(msecsSinceEpoch);
+}
+
+QList<QDateTime> RecordSchedule::due(const QDateTime &now, bool totalHeld, bool totalChanged,
+                                     std::optional<qint64> msecsSinceEpoch)
+{
+    QList<QDateTime> times = due(now, totalHeld, totalChanged);
+    if (msecsSinceEpoch)
+        m_checkedSecond = epochSecond(*msecsSinceEpoch);
+    return times;
 }
 
 void RecordSchedule::markRecorded(const QDateTime &t)

@@ -16,7 +16,11 @@ qint32 secondsOfDay(const QDateTime &t);
 class RecordSchedule
 {
 public:
-    void setPeriodSeconds(qint32 seconds) { m_period = seconds; }
+    void setPeriodSeconds(qint32 seconds)
+    {
+        m_period = seconds;
+        m_checkedSecond.reset();
+    }
     qint32 periodSeconds() const { return m_period; }
 
     // No slot recorded yet, none held.
@@ -31,6 +35,18 @@ public:
     // total differs from the last record's.
     QList<QDateTime> due(const QDateTime &now, bool totalHeld, bool totalChanged);
 
+    // The record tick's cheap first look, before it asks for the local time
+    // (a time-zone conversion, ten times a second): false when a tick at
+    // `msecsSinceEpoch` can find nothing due, because due() has looked at
+    // that second already and nothing it depends on changed since. A held
+    // slot and the on-change mode are always looked at.
+    bool mayBeDue(qint64 msecsSinceEpoch, bool totalHeld, bool totalChanged) const;
+    // due() for a tick whose `now` was read after `msecsSinceEpoch`; the
+    // second is taken as looked at. Nothing when the clock went back between
+    // the two readings: then the second is looked at again.
+    QList<QDateTime> due(const QDateTime &now, bool totalHeld, bool totalChanged,
+                         std::optional<qint64> msecsSinceEpoch);
+
     bool holdsSlot() const { return m_heldSlot.has_value(); }
 
 private:
@@ -40,4 +56,8 @@ private:
     // only slot, and each midnight is a new one.
     QDate m_lastDay;
     std::optional<QDateTime> m_heldSlot;
+    // The second since the epoch that due() last looked at. The local second
+    // and date follow from it (an offset change comes with a new second), so
+    // a further look in the same second gives nothing new.
+    std::optional<qint64> m_checkedSecond;
 };

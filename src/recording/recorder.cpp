@@ -15,7 +15,7 @@ Recorder::Recorder(Totals &totals, EventLog &log, OutputFiles &files, FileErrors
 {
 }
 
-void Recorder::record(const QDateTime &t, const QDate &today)
+std::optional<OutputFiles::Row> Recorder::record(const QDateTime &t, const QDate &today)
 {
     // A period whose daily row failed is in no file yet: this row counts it.
     const OutputFiles::Row row{
@@ -36,4 +36,7 @@ void Recorder::record(const QDateTime &t, const QDate &today)
     m_unwrittenIncrement = written == OutputFiles::Written::None ? row.increment : 0;
     m_unwrittenLetters = written == OutputFiles::Written::None ? row.letters : QString();
     m_totals.recorded();
+    if (written == OutputFiles::Written::None)
+        return std::nullopt;
+    return row;
 }

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "recording/output_files.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 class EventLog;
 class FileErrors;
-class OutputFiles;
 class Totals;
 struct MonitorTexts;
 struct Settings;
@@ -21,8 +24,9 @@ public:
              const Settings &settings, const MonitorTexts &texts);
 
     // The record at `t`; `today` is the clock's date, which names the monthly
-    // row to grow.
-    void record(const QDateTime &t, const QDate &today);
+    // row to grow. The row as it went into the daily file, or nothing when
+    // the daily row failed.
+    std::optional<OutputFiles::Row> record(const QDateTime &t, const QDate &today);
 
 private:
     Totals &m_totals;

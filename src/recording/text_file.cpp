@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -109,14 +109,15 @@ bool appendLines(const QString &path, const QStringList &lines)
         return false;
     }
     const QByteArray bytes = missingLineEnd(fd, st.st_size) + encodeLines(lines);
-    const bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    // fdatasync: the data and the size that reads it back; not the times.
+    const bool ok = writeAll(fd, bytes) && ::fdatasync(fd) == 0;
     if (!ok) {
         // Nothing of a failed append may stay: its fragment would become a
         // row (or a torn log line) once the next append ends it.
         if (created)
             ::unlink(QFile::encodeName(path).constData());
         else if (::ftruncate(fd, st.st_size) == 0)
-            ::fsync(fd);
+            ::fdatasync(fd);
     }
     return (::close(fd) == 0) && ok;
 }
@@ -151,19 +152,45 @@ bool replaceLines(const QString &path, const QStringList &lines)
 {
     if (path.isEmpty())
         return false;
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
+    // A link is followed, as QSaveFile does: the file it names is replaced,
+    // in that file's folder (a link into a missing folder fails).
+    const QFileInfo info(path);
+    const QString target = info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath();
+    const QByteArray targetName = QFile::encodeName(target);
+    struct stat old {
+    };
+    const bool exists = ::stat(targetName.constData(), &old) == 0;
+    // Only a regular file that may be written is replaced.
+    if (exists && (!S_ISREG(old.st_mode) || ::access(targetName.constData(), W_OK) != 0))
+        return false;
+    // Written here rather than with QSaveFile, whose commit syncs the
+    // temporary file once more (unchecked) after our checked sync: one
+    // sync of the data before the rename is what the design needs.
+    int fd = -1;
+    QByteArray tempName;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        tempName =
+            targetName + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
         return false;
     const QByteArray bytes = encodeLines(lines);
-    // A short write can pass for a success: check the count, and sync the
-    // temporary file before it takes the old one's place. The destructor
-    // discards it when anything failed.
-    if (file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0)
+    // A short write can pass for a success: every byte is checked, and the
+    // data is on the disk before the new file takes the old one's place
+    // (fdatasync: the size is synced with it, the times are not needed).
+    bool ok = (!exists || ::fchmod(fd, old.st_mode & 07777) == 0) && writeAll(fd, bytes) &&
+              ::fdatasync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok)
+        ok = ::rename(tempName.constData(), targetName.constData()) == 0;
+    if (!ok) {
+        ::unlink(tempName.constData());
         return false;
-    if (!file.commit())
-        return false;
-    return syncFolder(QFileInfo(path).absolutePath());
+    }
+    return syncFolder(QFileInfo(target).absolutePath());
 }
 
 bool ensureFolder(const QString &folder)

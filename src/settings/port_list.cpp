@@ -53,6 +53,12 @@ QString owningGroup(const QString &path)
 
 } // namespace
 
+QString deviceFolder()
+{
+    const QString folder = qEnvironmentVariable("TALVIK90_DEV_DIR");
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QStringLiteral("/dev");
+}
+
 QStringList names(const QString &devRoot)
 {
     const QDir dev(devRoot);

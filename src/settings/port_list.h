@@ -15,11 +15,16 @@ struct Entry {
     bool operator==(const Entry &) const = default;
 };
 
+// The folder the adapters are looked for in: "/dev", or the folder that
+// TALVIK90_DEV_DIR names when it is one (a made-up set of adapters, for a
+// demonstration or the README's pictures).
+QString deviceFolder();
+
 // The port names of the list, real adapters first: the links of serial/by-id
 // under `devRoot` (named after the adapter, so the name survives replugging),
 // then ttyUSB*, ttyACM*, ttyAMA* and rfcomm*, each group in natural order;
 // then "COM1" to "COM40".
-QStringList names(const QString &devRoot = QStringLiteral("/dev"));
+QStringList names(const QString &devRoot = deviceFolder());
 
 // The entry of a port name: "COMn" shows the device it means
 // ("COM1 (/dev/ttyS0)"), a link what it points to, any other name itself.

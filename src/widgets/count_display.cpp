@@ -1,7 +1,9 @@
 #include "count_display.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPainter>
 
 #include <algorithm>
 
@@ -44,4 +46,63 @@ void fitCountFont(QLabel *display)
     QFont font = display->font();
     font.setPixelSize(countPixelSize(font, display->contentsRect().size()));
     display->setFont(font);
+}
+
+void CountLabel::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange ||
+        event->type() == QEvent::EnabledChange || event->type() == QEvent::StyleChange)
+        m_glyphs.clear();
+    QLabel::changeEvent(event);
+}
+
+const CountLabel::Glyph &CountLabel::glyph(QChar c)
+{
+    const auto found = m_glyphs.constFind(c.unicode());
+    if (found != m_glyphs.constEnd())
+        return *found;
+    const QFontMetrics metrics(font());
+    const QString text(c);
+    // A glyph may reach past its advance and its bounding box by a pixel
+    // of antialiasing: a margin keeps all of it.
+    constexpr int kMargin = 2;
+    const QRect bounds = metrics.boundingRect(text).adjusted(-kMargin, -kMargin, kMargin, kMargin);
+    QImage image(bounds.size() * m_glyphRatio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(m_glyphRatio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setFont(font());
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+    painter.drawText(-bounds.topLeft(), text);
+    painter.end();
+    return *m_glyphs.insert(c.unicode(), Glyph{image, bounds.topLeft()});
+}
+
+void CountLabel::paintEvent(QPaintEvent *)
+{
+    const QString shown = text();
+    if (shown.isEmpty())
+        return;
+    if (m_glyphRatio != devicePixelRatioF()) {
+        m_glyphs.clear();
+        m_glyphRatio = devicePixelRatioF();
+    }
+    const QFontMetrics metrics(font());
+    const QRect room = contentsRect();
+    // As the label places plain text: the line's advance against the
+    // aligned edge, the line's height centred.
+    const int width = metrics.horizontalAdvance(shown);
+    int left = room.left();
+    if (alignment() & Qt::AlignRight)
+        left = room.right() + 1 - width;
+    else if (alignment() & Qt::AlignHCenter)
+        left = room.left() + (room.width() - width) / 2;
+    const int baseline = room.top() + (room.height() - metrics.height()) / 2 + metrics.ascent();
+    QPainter painter(this);
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const Glyph &g = glyph(shown.at(i));
+        const int x = left + (i == 0 ? 0 : metrics.horizontalAdvance(shown.left(i)));
+        painter.drawImage(QPoint(x, baseline) + g.offset, g.image);
+    }
 }

@@ -8,6 +8,7 @@
 #include "widgets/count_display.h"
 #include "widgets/count_faces.h"
 #include "widgets/program_icon.h"
+#include "widgets/report_window.h"
 #include "widgets/settings_dialog.h"
 
 #include <QApplication>
@@ -56,7 +57,7 @@ MainWindow::MainWindow(QWidget *parent)
     windowFont.setPixelSize(11);
     setFont(windowFont);
 
-    m_count = new QLabel(this);
+    m_count = new CountLabel(this);
     m_count->setObjectName(QStringLiteral("laCount"));
     m_count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_count->setAutoFillBackground(true);
@@ -64,10 +65,11 @@ MainWindow::MainWindow(QWidget *parent)
     countPal.setColor(QPalette::Window, Qt::black);
     countPal.setColor(QPalette::WindowText, Qt::red);
     m_count->setPalette(countPal);
+    // No style hint: a type-writer or fixed-pitch hint makes fontconfig
+    // choose a monospace face (a dot in every zero) when Arial is missing;
+    // without it Arial resolves to its metric twin, Liberation Sans.
     QFont countFont(QStringLiteral("Arial Black"));
     countFont.setBold(true);
-    countFont.setStyleHint(QFont::TypeWriter);
-    countFont.setFixedPitch(true);
     countFont.setPixelSize(96);
     m_count->setFont(countFont);
     m_count->setText(QStringLiteral("laCount"));
@@ -94,10 +96,15 @@ MainWindow::MainWindow(QWidget *parent)
     m_aboutButton = new QPushButton(QStringLiteral("Info"), this);
     m_aboutButton->setObjectName(QStringLiteral("btnInfo"));
     m_aboutButton->setFont(boldFont(11));
+    m_reportButton = new QPushButton(QStringLiteral("Raport"), this);
+    m_reportButton->setObjectName(QStringLiteral("btnRaport"));
+    m_reportButton->setFont(boldFont(11));
     setTabOrder(m_log, m_settingsButton);
     setTabOrder(m_settingsButton, m_aboutButton);
+    setTabOrder(m_aboutButton, m_reportButton);
     connect(m_settingsButton, &QPushButton::clicked, this, &MainWindow::openSettings);
     connect(m_aboutButton, &QPushButton::clicked, this, &MainWindow::openAbout);
+    connect(m_reportButton, &QPushButton::clicked, this, &MainWindow::openReport);
     layOut();
 
     // Top left corner, then the font files of the current directory.
@@ -124,6 +131,11 @@ void MainWindow::attach(Monitor &monitor, SettingsDialog &settings, AboutWindow 
     fitCount();
 }
 
+void MainWindow::attachReport(ReportWindow &report)
+{
+    m_report = &report;
+}
+
 void MainWindow::setErrorReport(std::function<void(const QString &)> report)
 {
     m_reportError = std::move(report);
@@ -137,6 +149,8 @@ void MainWindow::loadTexts()
     const language::LineTable<MainWindow> table = {
         {0, [](MainWindow &w, const QString &t) { w.m_settingsButton->setText(t); }},
         {1, [](MainWindow &w, const QString &t) { w.m_aboutButton->setText(t); }},
+        // The line after all the older texts, so an older file keeps "Raport".
+        {32, [](MainWindow &w, const QString &t) { w.m_reportButton->setText(t); }},
     };
     language::apply(*lines, table, *this);
 }
@@ -287,6 +301,13 @@ void MainWindow::openAbout()
         m_about->exec();
 }
 
+void MainWindow::openReport()
+{
+    // Not modal: it follows the records while the monitor goes on.
+    if (m_report)
+        m_report->open();
+}
+
 void MainWindow::layOut()
 {
     const int w = width();
@@ -295,6 +316,7 @@ void MainWindow::layOut()
     m_log->setGeometry(8, h - 7 - 158, 257, 158);
     m_settingsButton->setGeometry(270, h - 164, 75, 25);
     m_aboutButton->setGeometry(270, h - 124, 75, 25);
+    m_reportButton->setGeometry(270, h - 84, 75, 25);
     fitCount();
 }
 

@@ -12,6 +12,7 @@ class Monitor;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class ReportWindow;
 class SettingsDialog;
 
 // The main window: the large count, the event log and two buttons. It shows
@@ -25,6 +26,8 @@ public:
 
     // The monitor it shows and the dialogs its buttons open.
     void attach(Monitor &monitor, SettingsDialog &settings, AboutWindow &about);
+    // The traffic report its "Raport" button opens.
+    void attachReport(ReportWindow &report);
     // Closes as after a Yes to the close question, without asking.
     void closeWithoutAsking();
     // Where a settings file that cannot be written is reported; the
@@ -48,6 +51,7 @@ protected:
 private:
     void openSettings();
     void openAbout();
+    void openReport();
     void applySettings(const Settings &settings);
     void setCountFont(const QFont &font, const QColor &colour);
     void showCountFace(const QString &face);
@@ -60,12 +64,14 @@ private:
     Monitor *m_monitor = nullptr;
     SettingsDialog *m_settings = nullptr;
     AboutWindow *m_about = nullptr;
+    ReportWindow *m_report = nullptr;
     std::function<void(const QString &)> m_reportError;
 
     QLabel *m_count = nullptr;
     QPlainTextEdit *m_log = nullptr;
     QPushButton *m_settingsButton = nullptr;
     QPushButton *m_aboutButton = nullptr;
+    QPushButton *m_reportButton = nullptr;
 
     int m_logLines = 0;
     int m_linesToDrop = 0; // taken off the log with the next appended line

@@ -9,4 +9,7 @@ MonitorWindows::MonitorWindows(Clock &clock, Prompts &prompts, const Environment
         std::make_unique<SettingsDialog>(m_monitor.settings(), prompts, &m_main, std::move(ports));
     m_about = std::make_unique<AboutWindow>(&m_main);
     m_main.attach(m_monitor, *m_settings, *m_about);
+    m_report = std::make_unique<ReportWindow>(clock, format, &m_main);
+    m_report->attach(m_monitor);
+    m_main.attachReport(*m_report);
 }

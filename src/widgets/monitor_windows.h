@@ -3,6 +3,7 @@
 #include "core/monitor.h"
 #include "widgets/about_window.h"
 #include "widgets/main_window.h"
+#include "widgets/report_window.h"
 #include "widgets/settings_dialog.h"
 
 #include <memory>
@@ -12,7 +13,9 @@ class Prompts;
 
 // The monitor with its three windows, created in the program's order: the
 // main window, the monitor started on it, the settings dialog, the about
-// window.
+// window, the report window. The monitor does not run when another one writes its files
+// (monitor().isStarted() is false, the error box shown): then the program
+// ends without showing a window.
 class MonitorWindows
 {
 public:
@@ -23,10 +26,12 @@ public:
     Monitor &monitor() { return m_monitor; }
     SettingsDialog &settingsDialog() { return *m_settings; }
     AboutWindow &aboutWindow() { return *m_about; }
+    ReportWindow &reportWindow() { return *m_report; }
 
 private:
     MainWindow m_main;
     Monitor m_monitor;
     std::unique_ptr<SettingsDialog> m_settings;
     std::unique_ptr<AboutWindow> m_about;
+    std::unique_ptr<ReportWindow> m_report;
 };

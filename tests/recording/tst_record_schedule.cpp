@@ -17,6 +17,8 @@ private slots:
     void heldSlotBeforeTheNextSlot();
     void recordOutsideTheScheduleTakesItsSlot();
     void resetForgetsTheSlotAndTheHold();
+    void cheapLookFindsWhatDueFinds_data();
+    void cheapLookFindsWhatDueFinds();
 };
 
 namespace
@@ -176,6 +178,92 @@ void TestRecordSchedule::resetForgetsTheSlotAndTheHold()
     QVERIFY(!schedule.holdsSlot());
     QCOMPARE(stamps(schedule.due(at(14, "12:00:00.100"), false, false)),
              QStringList{"2007-05-14 12:00:00.100"});
+}
+
+// The record tick asks for the local time only when mayBeDue() says so. A
+// schedule driven that way records exactly what one asked at every tick
+// records, whatever happens between the ticks of one second. Steps: a time
+// ticks (every 100 ms up to the time after "..."), "period N", "reset",
+// "held"/"free" (the zeroing's hold), "changed"/"same" (the total),
+// "mark T" (a zeroing's record), "back T" (a tick that read T first and the
+// local time a second earlier after it: the clock was set back between its
+// two readings, so T's second has not been looked at).
+void TestRecordSchedule::cheapLookFindsWhatDueFinds_data()
+{
+    QTest::addColumn<qint32>("period");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("records");
+
+    QTest::newRow("1 s, ten ticks a second")
+        << 1 << QStringList{"12:00:00.050...12:00:03.950"} << 4;
+    QTest::newRow("period shortened within a second")
+        << 60 << QStringList{"12:00:07.000", "period 1", "12:00:07.100", "12:00:07.200"} << 1;
+    QTest::newRow("reset within a second")
+        << 1 << QStringList{"12:00:07.000", "reset", "12:00:07.100"} << 2;
+    QTest::newRow("hold ends within a second")
+        << 1 << QStringList{"held", "12:00:07.000", "12:00:07.100", "free", "12:00:07.200"} << 1;
+    QTest::newRow("on change, total changes within a second")
+        << 0 << QStringList{"12:00:07.000", "changed", "12:00:07.100", "same", "12:00:07.200"} << 1;
+    QTest::newRow("clock set back by a minute")
+        << 15 << QStringList{"12:00:14.900...12:00:15.300", "11:59:59.900...12:00:00.200"} << 2;
+    QTest::newRow("clock set back within a second")
+        << 1 << QStringList{"12:00:07.800", "12:00:07.100", "12:00:07.200"} << 1;
+    QTest::newRow("clock went back between the readings")
+        << 1 << QStringList{"back 12:00:07.000", "12:00:07.100"} << 2;
+    QTest::newRow("zeroing's record within a second")
+        << 1 << QStringList{"12:00:06.950", "mark 12:00:07.000", "12:00:07.050...12:00:08.050"}
+        << 2;
+}
+
+void TestRecordSchedule::cheapLookFindsWhatDueFinds()
+{
+    QFETCH(qint32, period);
+    QFETCH(QStringList, steps);
+    QFETCH(int, records);
+
+    RecordSchedule asked;
+    RecordSchedule gated;
+    asked.setPeriodSeconds(period);
+    gated.setPeriodSeconds(period);
+    bool held = false;
+    bool changed = false;
+    QStringList fromAsked;
+    QStringList fromGated;
+    const auto tick = [&](const QDateTime &t, bool steady) {
+        const QDateTime now = steady ? t : t.addSecs(-1);
+        fromAsked += stamps(asked.due(now, held, changed));
+        const qint64 ms = t.toMSecsSinceEpoch();
+        if (gated.mayBeDue(ms, held, changed))
+            fromGated += stamps(
+                gated.due(now, held, changed, steady ? std::optional<qint64>(ms) : std::nullopt));
+    };
+    for (const QString &step : steps) {
+        const QString arg = step.section(u' ', 1);
+        if (step.startsWith(QStringLiteral("period "))) {
+            asked.setPeriodSeconds(arg.toInt());
+            gated.setPeriodSeconds(arg.toInt());
+        } else if (step == QStringLiteral("reset")) {
+            asked.reset();
+            gated.reset();
+        } else if (step == QStringLiteral("held") || step == QStringLiteral("free")) {
+            held = step == QStringLiteral("held");
+        } else if (step == QStringLiteral("changed") || step == QStringLiteral("same")) {
+            changed = step == QStringLiteral("changed");
+        } else if (step.startsWith(QStringLiteral("mark "))) {
+            asked.markRecorded(at(14, qPrintable(arg)));
+            gated.markRecorded(at(14, qPrintable(arg)));
+        } else if (step.startsWith(QStringLiteral("back "))) {
+            tick(at(14, qPrintable(arg)), false);
+        } else {
+            const QString last = step.section(QStringLiteral("..."), 1);
+            QDateTime t = at(14, qPrintable(step.section(QStringLiteral("..."), 0, 0)));
+            const QDateTime end = last.isEmpty() ? t : at(14, qPrintable(last));
+            for (; t <= end; t = t.addMSecs(100))
+                tick(t, true);
+        }
+    }
+    QCOMPARE(fromGated, fromAsked);
+    QCOMPARE(fromAsked.size(), records);
 }
 
 QTEST_GUILESS_MAIN(TestRecordSchedule)

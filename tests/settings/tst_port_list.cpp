@@ -35,6 +35,8 @@ private slots:
     void indexOf_data();
     void indexOf();
     void openFailureHint();
+    void deviceFolderFromTheEnvironment_data();
+    void deviceFolderFromTheEnvironment();
 };
 
 void TestPortList::entries_data()
@@ -173,6 +175,35 @@ void TestPortList::openFailureHint()
     QCOMPARE(portlist::openFailureHint(device, busy), busy);
     const QString missing = QString::fromLocal8Bit(strerror(ENOENT));
     QCOMPARE(portlist::openFailureHint(dir.filePath(QStringLiteral("none")), missing), missing);
+}
+
+void TestPortList::deviceFolderFromTheEnvironment_data()
+{
+    QTest::addColumn<QString>("value"); // "@" is a folder with a by-id link
+    QTest::addColumn<bool>("used");
+    QTest::newRow("a folder") << "@" << true;
+    QTest::newRow("no such folder") << "@/missing" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestPortList::deviceFolderFromTheEnvironment()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, used);
+    QTemporaryDir dev;
+    QVERIFY(QDir(dev.path()).mkpath(QStringLiteral("serial/by-id")));
+    const QString link = dev.filePath(QStringLiteral("serial/by-id/usb-FTDI-if00-port0"));
+    QCOMPARE(symlink("/dev/null", qPrintable(link)), 0);
+    const QByteArray before = qgetenv("TALVIK90_DEV_DIR");
+    qputenv("TALVIK90_DEV_DIR", value.replace(u'@', dev.path()).toLocal8Bit());
+    const QStringList listed = portlist::names();
+    if (before.isNull())
+        qunsetenv("TALVIK90_DEV_DIR");
+    else
+        qputenv("TALVIK90_DEV_DIR", before);
+    QCOMPARE(listed.value(0) == link, used);
+    if (!used)
+        QCOMPARE(listed, portlist::names(QStringLiteral("/dev")));
 }
 
 QTEST_GUILESS_MAIN(TestPortList)

@@ -92,14 +92,15 @@ public:
                    0;
     }
 
-    // Starts the copy; "--headless" runs it with no display at all, as on an
-    // unattended box. False when it did not start.
+    // Starts the copy; "--headless" and "--report" run it with no display at
+    // all, as on an unattended box. False when it did not start.
     bool start(const QStringList &arguments = {})
     {
         if (!m_copied)
             return false;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        if (arguments.contains(QStringLiteral("--headless"))) {
+        if (arguments.contains(QStringLiteral("--headless")) ||
+            arguments.contains(QStringLiteral("--report"))) {
             env.remove(QStringLiteral("QT_QPA_PLATFORM"));
             env.remove(QStringLiteral("DISPLAY"));
             env.remove(QStringLiteral("WAYLAND_DISPLAY"));
@@ -114,9 +115,10 @@ public:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("runtime")));
         m_process.setProcessEnvironment(env);
         m_process.setWorkingDirectory(path(QStringLiteral("cwd")));
-        // Its complaints show in the test's output; the event lines it prints
-        // headless stay in the pipe.
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // Its complaints show in the test's output (or are kept, when the
+        // test reads them); the event lines it prints headless stay in the pipe.
+        m_process.setProcessChannelMode(m_keepErrors ? QProcess::SeparateChannels
+                                                     : QProcess::ForwardedErrorChannel);
         m_process.start(program(), arguments);
         return m_process.waitForStarted(30000);
     }
@@ -157,6 +159,20 @@ public:
         if (m_stdoutReader >= 0)
             ::close(m_stdoutReader);
         m_stdoutReader = -1;
+    }
+
+    // Before start(): standard error is kept for standardError() instead of
+    // going to the test's output.
+    void keepStandardError() { m_keepErrors = true; }
+    QByteArray standardError() { return m_process.readAllStandardError(); }
+    qint64 pid() const { return m_process.processId(); }
+    // Waits for the program to end by itself; its exit code, -1 when it did
+    // not end in time or did not end normally.
+    int exitCode(int timeoutMs = 30000)
+    {
+        if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(timeoutMs))
+            return -1;
+        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
     }
 
     // SIGTERM, as a service manager or a logout sends; then the exit code
@@ -229,5 +245,6 @@ private:
     bool m_copied = false;
     std::unique_ptr<CounterFixture> m_counter; // stops after the program has ended
     QProcess m_process;
+    bool m_keepErrors = false;
     int m_stdoutReader = -1;
 };

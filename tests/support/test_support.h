@@ -147,6 +147,17 @@ struct TempFolder {
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
             f.write(bytes);
     }
+    // A lang.dat of `lines` lines "Tekst 0", "Tekst 1", ... (none when
+    // negative), so that a test sees which line a window took.
+    void writeNumberedLanguageFile(int lines) const
+    {
+        if (lines < 0)
+            return;
+        QStringList texts;
+        for (int n = 0; n < lines; ++n)
+            texts.append(QStringLiteral("Tekst ") + QString::number(n));
+        writeBytes(QStringLiteral("lang.dat"), texts.join(QStringLiteral("\r\n")).toLatin1());
+    }
     static QByteArray readBytes(const QString &absolute)
     {
         QFile f(absolute);

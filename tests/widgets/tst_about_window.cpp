@@ -100,11 +100,7 @@ void TestAboutWindow::caption()
     QFETCH(int, langLines);
     QFETCH(QString, caption);
     WindowsFixture f;
-    QStringList lines;
-    for (int n = 0; n < langLines; ++n)
-        lines.append(QStringLiteral("Tekst ") + QString::number(n));
-    if (langLines >= 0)
-        f.writeBytes(QStringLiteral("lang.dat"), lines.join(QStringLiteral("\r\n")).toLatin1());
+    f.writeNumberedLanguageFile(langLines);
     f.start();
     QCOMPARE(f.about().windowTitle(), caption);
 }

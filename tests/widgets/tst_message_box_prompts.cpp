@@ -56,6 +56,7 @@ private slots:
     void qtButtonTexts_data();
     void qtButtonTexts();
     void boxesOverTheWindowInUse();
+    void titleFits();
 };
 
 void TestMessageBoxPrompts::qtTextsLocale_data()
@@ -165,6 +166,21 @@ void TestMessageBoxPrompts::boxesOverTheWindowInUse()
     QCOMPARE(boxes, QStringList({QStringLiteral("Wyzerować licznik?: FUstaw"),
                                  QStringLiteral("Licznik nie został wyzerowany!: FUstaw"),
                                  QStringLiteral("Plik: none")}));
+}
+
+// A window manager cuts a title wider than the box; the box makes room for it.
+void TestMessageBoxPrompts::titleFits()
+{
+    const QString caption = QStringLiteral("TALVIK90 v2.2.9 : Wejście główne - Ostrzeżenie");
+    int width = 0;
+    int titleWidth = 0;
+    whenBoxShown([&](QMessageBox *box) {
+        width = box->width();
+        titleWidth = QFontMetrics(box->font()).horizontalAdvance(caption);
+        box->button(QMessageBox::No)->click();
+    });
+    MessageBoxPrompts().question(caption, QStringLiteral("Przerwać rejestrację?"));
+    QVERIFY2(width > titleWidth, qPrintable(QStringLiteral("%1 <= %2").arg(width).arg(titleWidth)));
 }
 
 int main(int argc, char **argv)

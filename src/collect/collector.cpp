@@ -1,0 +1,270 @@
+#include "collect/collector.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstdio>
+
+using namespace collect;
+
+namespace
+{
+
+QStringList topics(const QString &prefix, const QString &shareGroup)
+{
+    QStringList list;
+    const QString lead =
+        shareGroup.isEmpty() ? prefix : QStringLiteral("$share/%1/%2").arg(shareGroup, prefix);
+    for (const char *kind : {"record", "state", "availability", "event"})
+        list.append(lead + QStringLiteral("/+/") + QLatin1String(kind));
+    return list;
+}
+
+// Topics and payloads come from outside: only printable, short text reaches the journal.
+QString shown(const QString &text)
+{
+    QString s = text.left(120);
+    for (QChar &c : s) {
+        if (!c.isPrint())
+            c = u'?';
+    }
+    return s;
+}
+
+} // namespace
+
+Collector::Collector(CollectSettings settings, Credentials credentials, const Clock &clock,
+                     QObject *parent)
+    : QObject(parent), m_settings(std::move(settings)), m_credentials(std::move(credentials)),
+      m_clock(clock),
+      m_database(m_settings.database,
+                 [this](const QString &counter) { return siteOf(m_settings, counter); }),
+      m_alarms(clock, m_settings.thresholds, m_settings.openingHours)
+{
+    m_batchTimer.setSingleShot(true);
+    connect(&m_batchTimer, &QTimer::timeout, this, &Collector::commitBatch);
+    m_databaseRetry.setSingleShot(true);
+    connect(&m_databaseRetry, &QTimer::timeout, this, &Collector::openDatabase);
+    m_alarmTimer.setInterval(1000);
+    connect(&m_alarmTimer, &QTimer::timeout, this, &Collector::evaluateAlarms);
+}
+
+Collector::~Collector() = default;
+
+void Collector::log(const QString &line) const
+{
+    std::fprintf(stderr, "talvik90-collect: %s\n", line.toUtf8().constData());
+    std::fflush(stderr);
+}
+
+void Collector::start()
+{
+    openDatabase();
+}
+
+void Collector::openDatabase()
+{
+    QString error;
+    if (!m_database.open(&error)) {
+        databaseLost(error);
+        return;
+    }
+    m_databaseBackoffS = 1;
+    if (m_databaseReportedDown || !m_databaseEverUp)
+        log(m_databaseEverUp ? QStringLiteral("database connection restored")
+                             : QStringLiteral("database connected"));
+    m_databaseReportedDown = false;
+    if (!m_databaseEverUp) {
+        m_databaseEverUp = true;
+        for (const auto &[counter, kind] : m_database.openAlarms(&error))
+            m_alarms.restoreActive(counter, kind);
+        collect::MqttClient::Options store;
+        store.host = m_settings.brokerHost;
+        store.port = m_settings.brokerPort;
+        store.clientId = m_settings.clientId;
+        store.persistentSession = true;
+        store.sessionExpiryS = m_settings.sessionExpiryS;
+        store.keepaliveS = m_settings.keepaliveS;
+        store.caFile = m_settings.caFile;
+        store.user = m_credentials.user;
+        store.password = m_credentials.password;
+        store.subscriptions = topics(m_settings.prefix, m_settings.shareGroup);
+        // Nothing goes to the broker while read messages are uncommitted.
+        m_store =
+            std::make_unique<collect::MqttClient>(store, [this] { return m_batch.isEmpty(); });
+        connect(m_store.get(), &collect::MqttClient::message, this, &Collector::onStoreMessage);
+        connect(m_store.get(), &collect::MqttClient::connectionChanged, this,
+                [this](bool up, const QString &d) { logBroker(QStringLiteral("broker"), up, d); });
+        m_store->start();
+        if (m_settings.alarms) {
+            collect::MqttClient::Options watch = store;
+            watch.clientId = m_settings.clientId + QStringLiteral("-alarms");
+            watch.persistentSession = false;
+            watch.subscriptions = topics(m_settings.prefix, QString());
+            m_watch = std::make_unique<collect::MqttClient>(watch);
+            connect(m_watch.get(), &collect::MqttClient::message, this, &Collector::onWatchMessage);
+            connect(m_watch.get(), &collect::MqttClient::connectionChanged, this,
+                    [this](bool up, const QString &d) {
+                        logBroker(QStringLiteral("broker (alarms)"), up, d);
+                    });
+            m_watch->start();
+            m_alarmTimer.start();
+        }
+    }
+    commitBatch();
+}
+
+void Collector::databaseLost(const QString &reason)
+{
+    m_database.close();
+    if (!m_databaseReportedDown) {
+        m_databaseReportedDown = true;
+        log((m_databaseEverUp ? QStringLiteral("database connection lost: ")
+                              : QStringLiteral("cannot connect to the database: ")) +
+            reason + QStringLiteral(" (trying again)"));
+    }
+    if (m_store)
+        m_store->setReadingPaused(true); // the broker keeps what we cannot store
+    if (m_stopping)
+        return;
+    m_databaseRetry.start(m_databaseBackoffS * 1000);
+    m_databaseBackoffS = std::min(m_databaseBackoffS * 2, 30);
+}
+
+void Collector::logBroker(const QString &which, bool up, const QString &detail)
+{
+    log(up ? QStringLiteral("%1 connected (%2)").arg(which, detail)
+           : QStringLiteral("%1 connection lost: %2 (trying again)").arg(which, detail));
+}
+
+void Collector::onStoreMessage(const QString &topic, const QByteArray &payload)
+{
+    const auto parts = parseTopic(m_settings.prefix, topic);
+    const Message message = parts ? parseMessage(*parts, payload)
+                                  : Message(Invalid{QStringLiteral("unexpected topic")});
+    if (const auto *invalid = std::get_if<Invalid>(&message)) {
+        // Acknowledged with the next batch and left out: sent again it would fail again.
+        ++m_invalid;
+        log(QStringLiteral("message on %1 left out: %2").arg(shown(topic), invalid->reason));
+        return;
+    }
+    if (const auto *record = std::get_if<Record>(&message))
+        m_batch.records.append(*record);
+    else if (const auto *state = std::get_if<State>(&message))
+        m_batch.others.append(*state);
+    else if (const auto *availability = std::get_if<Availability>(&message))
+        m_batch.others.append(*availability);
+    else
+        m_batch.others.append(std::get<Event>(message));
+    if (m_batch.size() >= m_settings.batchSize)
+        commitBatch();
+    else if (!m_batchTimer.isActive())
+        // Nothing, not even a keep-alive ping, goes to the broker while a
+        // batch waits: commit well within the keep-alive time.
+        m_batchTimer.start(std::min(m_settings.batchDelayMs, m_settings.keepaliveS * 500));
+}
+
+void Collector::commitBatch()
+{
+    m_batchTimer.stop();
+    if (m_batch.isEmpty()) {
+        if (m_store)
+            m_store->pump(); // acknowledgements of messages left out
+        return;
+    }
+    if (!m_database.isOpen())
+        return; // the retry timer commits once the database is back
+    QString error;
+    bool ok = m_database.write(m_batch, &error);
+    if (!ok && m_database.isOpen()) {
+        // Refused as a whole, not lost: keep what can be kept.
+        log(QStringLiteral("batch refused (%1): writing its messages one by one").arg(error));
+        QStringList refused;
+        ok = m_database.writeEach(m_batch, &refused, &error);
+        for (const QString &line : std::as_const(refused))
+            log(QStringLiteral("left out: ") + line);
+    }
+    if (!ok) {
+        databaseLost(error);
+        return;
+    }
+    m_batch.clear();
+    if (m_store) {
+        m_store->pump(); // now the broker may forget them
+        m_store->setReadingPaused(false);
+    }
+}
+
+void Collector::onWatchMessage(const QString &topic, const QByteArray &payload)
+{
+    const auto parts = parseTopic(m_settings.prefix, topic);
+    if (!parts)
+        return;
+    const Message message = parseMessage(*parts, payload);
+    if (const auto *r = std::get_if<Record>(&message))
+        m_alarms.onRecord(r->counter, r->increment, r->errors, r->periodS);
+    else if (const auto *a = std::get_if<Availability>(&message))
+        m_alarms.onAvailability(a->counter, a->online);
+    else if (const auto *s = std::get_if<State>(&message)) {
+        if (s->linkUp)
+            m_alarms.onLinkState(s->counter, *s->linkUp);
+    } else if (const auto *e = std::get_if<Event>(&message))
+        m_alarms.onEvent(e->counter, e->kind);
+}
+
+void Collector::evaluateAlarms()
+{
+    for (const AlarmChange &change : m_alarms.evaluate()) {
+        log(QStringLiteral("alarm %1 %2: %3")
+                .arg(change.counter, alarmKindName(change.kind),
+                     change.raised ? change.text : QStringLiteral("cleared")));
+        publishAlarm(change);
+        m_unwrittenAlarms.append(change);
+    }
+    while (!m_unwrittenAlarms.isEmpty() && m_database.isOpen()) {
+        QString error;
+        if (!m_database.writeAlarm(m_unwrittenAlarms.first(), &error)) {
+            if (m_database.isOpen()) {
+                log(QStringLiteral("alarm not written: ") + error);
+                m_unwrittenAlarms.removeFirst();
+            }
+            break;
+        }
+        m_unwrittenAlarms.removeFirst();
+    }
+}
+
+void Collector::publishAlarm(const AlarmChange &change)
+{
+    if (!m_watch)
+        return;
+    const QString topic = QStringLiteral("%1/%2/alarm/%3")
+                              .arg(m_settings.prefix, change.counter, alarmKindName(change.kind));
+    QByteArray payload;
+    if (change.raised) {
+        payload = QJsonDocument(QJsonObject{
+                                    {QStringLiteral("kind"), alarmKindName(change.kind)},
+                                    {QStringLiteral("raised"),
+                                     change.time.toOffsetFromUtc(change.time.offsetFromUtc())
+                                         .toString(Qt::ISODate)},
+                                    {QStringLiteral("text"), change.text},
+                                })
+                      .toJson(QJsonDocument::Compact);
+    }
+    // An empty retained message removes the retained alarm.
+    m_watch->publish(topic, payload, 1, true);
+}
+
+void Collector::stop()
+{
+    m_stopping = true;
+    m_alarmTimer.stop();
+    if (m_watch)
+        m_watch->stop();
+    // What cannot be committed now stays unacknowledged: the broker keeps it.
+    if (m_database.isOpen())
+        commitBatch();
+    if (m_store)
+        m_store->stop();
+    emit finished();
+}

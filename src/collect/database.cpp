@@ -1,0 +1,335 @@
+#include "collect/database.h"
+
+#include "collect/schema.h"
+
+#include <libpq-fe.h>
+
+#include <vector>
+
+namespace collect
+{
+
+namespace
+{
+
+// Parameter values kept alive for one statement.
+class Params
+{
+public:
+    // Text is never NULL: a null QString is the empty text.
+    void add(const QString &v) { m_values.push_back(v.isNull() ? QByteArray("") : v.toUtf8()); }
+    void add(const QByteArray &v) { m_values.push_back(v); }
+    void add(qint64 v) { m_values.push_back(QByteArray::number(v)); }
+    void addNull() { m_values.push_back(QByteArray()); }
+    void add(std::optional<bool> v)
+    {
+        if (v)
+            m_values.push_back(*v ? "true" : "false");
+        else
+            addNull();
+    }
+    int count() const { return int(m_values.size()); }
+    std::vector<const char *> pointers() const
+    {
+        std::vector<const char *> p;
+        p.reserve(m_values.size());
+        for (const QByteArray &v : m_values)
+            p.push_back(v.isNull() ? nullptr : v.constData());
+        return p;
+    }
+
+private:
+    std::vector<QByteArray> m_values;
+};
+
+bool exec(PGconn *conn, const QByteArray &sql, const Params &params, QString *error,
+          PGresult **result = nullptr)
+{
+    const auto values = params.pointers();
+    PGresult *r = PQexecParams(conn, sql.constData(), params.count(), nullptr, values.data(),
+                               nullptr, nullptr, 0);
+    const ExecStatusType status = PQresultStatus(r);
+    const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+    if (!ok && error)
+        *error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+    if (ok && result)
+        *result = r;
+    else
+        PQclear(r);
+    return ok;
+}
+
+bool exec(PGconn *conn, const char *sql, QString *error)
+{
+    return exec(conn, sql, Params(), error);
+}
+
+// "($1,$2,$3),($4,$5,$6)" for `rows` rows of `columns` values.
+QByteArray placeholders(int rows, int columns, const QList<QByteArray> &casts = {})
+{
+    QByteArray text;
+    int n = 0;
+    for (int r = 0; r < rows; ++r) {
+        text += r ? ",(" : "(";
+        for (int c = 0; c < columns; ++c) {
+            text += (c ? ",$" : "$") + QByteArray::number(++n);
+            if (c < casts.size())
+                text += casts[c];
+        }
+        text += ')';
+    }
+    return text;
+}
+
+// With the UTC offset also for a local time, so the server's time zone does not matter.
+QByteArray isoTime(const QDateTime &t)
+{
+    return t.toOffsetFromUtc(t.offsetFromUtc()).toString(Qt::ISODateWithMs).toUtf8();
+}
+QByteArray wallTime(const QDateTime &t)
+{
+    return t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toUtf8();
+}
+
+constexpr int kRowsPerStatement = 1000; // 6 values a row, far below libpq's 65535
+
+} // namespace
+
+Database::Database(QString connection, SiteRule siteOf)
+    : m_connection(std::move(connection)), m_siteOf(std::move(siteOf))
+{
+}
+
+Database::~Database()
+{
+    close();
+}
+
+void Database::close()
+{
+    if (m_conn)
+        PQfinish(m_conn);
+    m_conn = nullptr;
+    m_knownCounters.clear();
+}
+
+bool Database::isOpen() const
+{
+    return m_conn && PQstatus(m_conn) == CONNECTION_OK;
+}
+
+bool Database::open(QString *error)
+{
+    close();
+    m_conn = PQconnectdb(m_connection.toUtf8().constData());
+    if (PQstatus(m_conn) != CONNECTION_OK) {
+        *error = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+        close();
+        return false;
+    }
+    // Notices ("relation already exists, skipping") are not the journal's business.
+    PQsetNoticeProcessor(
+        m_conn, [](void *, const char *) {}, nullptr);
+    if (!migrateSchema(m_conn, error)) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+bool Database::ensureCounters(const Batch &batch, QString *error)
+{
+    // Only counters new to this connection, or whose last location in the
+    // batch differs from the committed one, are written.
+    QHash<QString, QString> last;
+    for (const Record &r : batch.records) {
+        QString &location = last[r.counter];
+        if (!r.location.isEmpty())
+            location = r.location;
+    }
+    QHash<QString, QString> wanted;
+    for (auto it = last.constBegin(); it != last.constEnd(); ++it) {
+        const auto known = m_knownCounters.constFind(it.key());
+        if (known == m_knownCounters.constEnd() || (!it->isEmpty() && *known != *it))
+            wanted.insert(it.key(), *it);
+    }
+    for (const auto &item : batch.others) {
+        const QString id = std::visit([](const auto &m) { return m.counter; }, item);
+        if (!m_knownCounters.contains(id) && !wanted.contains(id))
+            wanted.insert(id, QString());
+    }
+    auto it = wanted.constBegin();
+    while (it != wanted.constEnd()) {
+        Params params;
+        int rows = 0;
+        for (; it != wanted.constEnd() && rows < kRowsPerStatement; ++it, ++rows) {
+            params.add(it.key());
+            params.add(m_siteOf(it.key()));
+            params.add(it.value());
+        }
+        const QByteArray sql = "INSERT INTO counters (id, site, location) VALUES " +
+                               placeholders(rows, 3) +
+                               " ON CONFLICT (id) DO UPDATE SET site = EXCLUDED.site, location = "
+                               "CASE WHEN EXCLUDED.location <> '' THEN EXCLUDED.location "
+                               "ELSE counters.location END";
+        if (!exec(m_conn, sql, params, error))
+            return false;
+    }
+    return true;
+}
+
+bool Database::insertRecords(const QList<Record> &records, QString *error)
+{
+    for (qsizetype start = 0; start < records.size(); start += kRowsPerStatement) {
+        const int rows = int(std::min<qsizetype>(kRowsPerStatement, records.size() - start));
+        Params params;
+        for (int i = 0; i < rows; ++i) {
+            const Record &r = records[start + i];
+            params.add(r.counter);
+            params.add(isoTime(r.time));
+            params.add(wallTime(r.time));
+            params.add(r.total);
+            params.add(r.increment);
+            params.add(r.errors);
+        }
+        const QByteArray sql =
+            "INSERT INTO records (counter, time, local_time, total, increment, errors) VALUES " +
+            placeholders(rows, 6, {"", "::timestamptz", "::timestamp", "::bigint", "::bigint"}) +
+            " ON CONFLICT (counter, time) DO NOTHING";
+        if (!exec(m_conn, sql, params, error))
+            return false;
+    }
+    return true;
+}
+
+bool Database::writeOther(const std::variant<State, Availability, Event> &item, QString *error)
+{
+    Params params;
+    if (const auto *s = std::get_if<State>(&item)) {
+        params.add(s->counter);
+        params.add(s->json);
+        params.add(s->linkUp);
+        return exec(m_conn,
+                    "UPDATE counters SET last_state = $2::jsonb, link_up = COALESCE($3::boolean, "
+                    "link_up), updated_at = now() WHERE id = $1",
+                    params, error);
+    }
+    if (const auto *a = std::get_if<Availability>(&item)) {
+        params.add(a->counter);
+        params.add(std::optional<bool>(a->online));
+        return exec(m_conn,
+                    "UPDATE counters SET online = $2::boolean, updated_at = now() WHERE id = $1",
+                    params, error);
+    }
+    const Event &e = std::get<Event>(item);
+    params.add(e.counter);
+    params.add(isoTime(e.time));
+    params.add(e.kind);
+    params.add(e.text);
+    return exec(m_conn,
+                "INSERT INTO events (counter, time, kind, text) VALUES ($1, $2::timestamptz, $3, "
+                "$4) ON CONFLICT DO NOTHING",
+                params, error);
+}
+
+bool Database::write(const Batch &batch, QString *error)
+{
+    if (!isOpen()) {
+        *error = QStringLiteral("not connected");
+        return false;
+    }
+    bool ok = exec(m_conn, "BEGIN", error) && ensureCounters(batch, error) &&
+              insertRecords(batch.records, error);
+    for (qsizetype i = 0; ok && i < batch.others.size(); ++i)
+        ok = writeOther(batch.others[i], error);
+    ok = ok && exec(m_conn, "COMMIT", error);
+    if (!ok) {
+        if (isOpen())
+            exec(m_conn, "ROLLBACK", nullptr);
+        // What this connection wrote may be gone with the transaction.
+        m_knownCounters.clear();
+        return false;
+    }
+    for (const Record &r : batch.records) {
+        QString &location = m_knownCounters[r.counter];
+        if (!r.location.isEmpty())
+            location = r.location;
+    }
+    for (const auto &item : batch.others) {
+        const QString id = std::visit([](const auto &m) { return m.counter; }, item);
+        if (!m_knownCounters.contains(id))
+            m_knownCounters.insert(id, QString());
+    }
+    return true;
+}
+
+bool Database::writeEach(const Batch &batch, QStringList *refused, QString *error)
+{
+    auto one = [&](Batch single, const QString &what) {
+        QString reason;
+        if (write(single, &reason))
+            return true;
+        if (!isOpen()) {
+            *error = reason;
+            return false;
+        }
+        refused->append(what + QStringLiteral(": ") + reason);
+        return true;
+    };
+    for (const Record &r : batch.records) {
+        Batch single;
+        single.records.append(r);
+        if (!one(single,
+                 QStringLiteral("record %1 %2").arg(r.counter, r.time.toString(Qt::ISODate))))
+            return false;
+    }
+    for (const auto &item : batch.others) {
+        Batch single;
+        single.others.append(item);
+        if (!one(single, QStringLiteral("message of %1")
+                             .arg(std::visit([](const auto &m) { return m.counter; }, item))))
+            return false;
+    }
+    return true;
+}
+
+bool Database::writeAlarm(const AlarmChange &change, QString *error)
+{
+    Params params;
+    params.add(change.counter);
+    params.add(alarmKindName(change.kind));
+    params.add(isoTime(change.time));
+    if (change.raised) {
+        params.add(change.text);
+        params.add(m_siteOf(change.counter));
+        // The counter may be known from its availability alone.
+        return exec(m_conn,
+                    "WITH c AS (INSERT INTO counters (id, site) VALUES ($1, $5) ON CONFLICT DO "
+                    "NOTHING) INSERT INTO alarms (counter, kind, raised_at, text) VALUES ($1, $2, "
+                    "$3::timestamptz, $4) ON CONFLICT (counter, kind) WHERE cleared_at IS NULL DO "
+                    "NOTHING",
+                    params, error);
+    }
+    return exec(m_conn,
+                "UPDATE alarms SET cleared_at = $3::timestamptz WHERE counter = $1 AND kind = $2 "
+                "AND cleared_at IS NULL",
+                params, error);
+}
+
+QList<std::pair<QString, AlarmKind>> Database::openAlarms(QString *error)
+{
+    QList<std::pair<QString, AlarmKind>> open;
+    PGresult *r = nullptr;
+    if (!exec(m_conn, "SELECT counter, kind FROM alarms WHERE cleared_at IS NULL", Params(), error,
+              &r))
+        return open;
+    for (int i = 0; i < PQntuples(r); ++i) {
+        const auto kind = alarmKindFromName(QString::fromUtf8(PQgetvalue(r, i, 1)));
+        if (kind)
+            open.append({QString::fromUtf8(PQgetvalue(r, i, 0)), *kind});
+    }
+    PQclear(r);
+    return open;
+}
+
+} // namespace collect

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "collect/alarm_book.h"
+#include "collect/collect_message.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <variant>
+
+typedef struct pg_conn PGconn;
+
+// The collector's PostgreSQL connection and its writes. Every value goes in
+// as a parameter (PQexecParams); statement text is built from counts only.
+namespace collect
+{
+
+// Messages taken from the broker and not yet committed, in arrival order.
+struct Batch {
+    QList<Record> records;
+    QList<std::variant<State, Availability, Event>> others;
+    bool isEmpty() const { return records.isEmpty() && others.isEmpty(); }
+    qsizetype size() const { return records.size() + others.size(); }
+    void clear()
+    {
+        records.clear();
+        others.clear();
+    }
+};
+
+class Database
+{
+public:
+    using SiteRule = std::function<QString(const QString &counter)>;
+    Database(QString connection, SiteRule siteOf);
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // Connects and brings the schema up to date.
+    bool open(QString *error);
+    void close();
+    bool isOpen() const;
+
+    // The whole batch in one transaction: records once per (counter, time),
+    // counters created or updated, states, availability and events. False
+    // (nothing written) with `error` when it fails.
+    bool write(const Batch &batch, QString *error);
+    // A batch the database refuses as a whole (not a lost connection) is
+    // written item by item; items refused alone are left out and named in
+    // `refused`. False when the connection fails meanwhile.
+    bool writeEach(const Batch &batch, QStringList *refused, QString *error);
+
+    bool writeAlarm(const AlarmChange &change, QString *error);
+    // Alarms open (raised, not cleared) in the database.
+    QList<std::pair<QString, AlarmKind>> openAlarms(QString *error);
+
+    PGconn *connection() const { return m_conn; }
+
+private:
+    bool ensureCounters(const Batch &batch, QString *error);
+    bool insertRecords(const QList<Record> &records, QString *error);
+    bool writeOther(const std::variant<State, Availability, Event> &item, QString *error);
+
+    QString m_connection;
+    SiteRule m_siteOf;
+    PGconn *m_conn = nullptr;
+    QHash<QString, QString> m_knownCounters; // id -> location, as committed
+};
+
+} // namespace collect

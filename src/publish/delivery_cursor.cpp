@@ -1,0 +1,32 @@
+#include "delivery_cursor.h"
+
+#include "publish/messages.h"
+#include "recording/file_names.h"
+#include "recording/text_file.h"
+
+namespace deliverycursor
+{
+
+QString path(const QString &folder, const QString &location)
+{
+    return textfile::withDelimiter(folder) + filenames::prefix(location) +
+           QStringLiteral("mqtt-cursor");
+}
+
+std::optional<QDateTime> read(const QString &path, bool *missing)
+{
+    const std::optional<QStringList> lines = textfile::readLines(path, 4096, missing);
+    if (!lines || lines->isEmpty())
+        return std::nullopt;
+    const QDateTime t = QDateTime::fromString(lines->first().trimmed(), Qt::ISODate);
+    if (!t.isValid())
+        return std::nullopt;
+    return t;
+}
+
+bool write(const QString &path, const QDateTime &time)
+{
+    return textfile::replaceLines(path, {messages::isoTime(time)});
+}
+
+} // namespace deliverycursor

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/monitor_event.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QtGlobal>
+
+struct MqttSettings;
+
+// The payloads published to the broker and served by the status endpoint:
+// UTF-8 JSON. Pure functions.
+namespace messages
+{
+
+// One record, as its daily row says.
+struct Record {
+    QDateTime time; // with its UTC offset
+    qint32 total = 0;
+    qint32 increment = 0;
+    QString letters;
+};
+
+// What the monitor shows now.
+struct State {
+    qint32 total = 0;
+    bool linkUp = true;
+    QDateTime lastRecord; // invalid: none since the start
+    QString version;
+};
+
+// "2026-12-16T10:15:00+01:00": local time with its offset, so that the
+// repeated autumn hour stays unambiguous.
+QString isoTime(const QDateTime &t);
+
+QByteArray record(const Record &r, const QString &location, int periodSeconds);
+QByteArray state(const State &s);
+QByteArray event(MonitorEvent kind, const QDateTime &time, const QString &text);
+// "link_lost", "link_restored", "photocell_blocked", "zeroing", "file_error"
+QString eventKindName(MonitorEvent kind);
+
+// Home Assistant MQTT discovery: topic and retained payload of one entity.
+struct Discovery {
+    QString topic;
+    QByteArray payload;
+};
+// The total, the last period's increment and the link state, one device per
+// counter, with the availability topic.
+QList<Discovery> discovery(const MqttSettings &mqtt, const QString &location);
+
+} // namespace messages

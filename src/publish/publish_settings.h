@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+// The broker and the status endpoint, as the settings file's [Mqtt] and
+// [Http] sections give them. A plain value.
+struct MqttSettings {
+    QString host; // empty: nothing is published
+    int port = 1883;
+    QString topicPrefix = QStringLiteral("talvik90");
+    QString counterId; // topic-safe (see topicSafeId)
+    QString user;
+    QString passwordFile;
+    QString caFile; // set: TLS, the broker's certificate and host name verified
+    int keepAliveSeconds = 60;
+
+    bool enabled() const { return !host.isEmpty(); }
+    // "<prefix>/<counter>/<leaf>"
+    QString topic(const QString &leaf) const;
+};
+
+struct HttpSettings {
+    QString listen = QStringLiteral("127.0.0.1");
+    int port = 0; // 0: no listener
+
+    bool enabled() const { return port > 0; }
+};
+
+struct PublishSettings {
+    MqttSettings mqtt;
+    HttpSettings http;
+    // Why the [Mqtt] section cannot be used (publishing stays off), empty
+    // when it can.
+    QString mqttProblem;
+};
+
+// Reads [Mqtt] and [Http] from the settings file by the profile rules;
+// `location` gives the default counter id.
+PublishSettings loadPublishSettings(const QString &settingsPath, const QString &location);
+
+// An id that is safe as one topic level and as a Home Assistant object id:
+// Polish and other accented letters lose their marks ("ł" becomes "l"),
+// every run of other characters than A-Z, a-z, 0-9, "_" and "-" (so "/",
+// "+", "#", blanks and control characters) becomes one "_", and "_" at
+// either end goes. "counter" when nothing is left.
+QString topicSafeId(const QString &text);
+
+// The password from a file that only its owner may read: its first line.
+// Nothing, with the reason in `error`, when the file cannot be read or its
+// group or others may read it.
+std::optional<QByteArray> readPasswordFile(const QString &path, QString *error);

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "report/report.h"
+
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+class RegionalFormat;
+
+// Where the chart puts each bin, as plain values: bin i of the span takes the
+// x range [i, i + 1], whatever its length in hours (a day with a clock change
+// has 23 or 25 of them). The chart draws these; tests read them.
+namespace reportchart
+{
+
+struct Bar {
+    qreal from = 0; // x of its left edge
+    qreal to = 0;   // x of its right edge
+    qint64 persons = 0;
+    bool incomplete = false;
+    // Counts a period longer than one bin: drawn from where that period began.
+    bool wider = false;
+};
+
+// One bar per bin that has persons of its own (a bin covered by a wider
+// period has none), in the order of the bins. A wider bin's bar reaches back
+// to its period's start, never before the first bin; `gap` is left free at
+// both ends of every bar.
+QList<Bar> barsOf(const QList<report::Bin> &bins, qreal gap = 0);
+
+// The label under bin i: the hour ("7"), the weekday and day ("pn 7.12") or
+// the day of the month ("7"). Unique within the list, as the axis needs.
+QStringList axisLabels(report::Span span, const QList<report::Bin> &bins);
+
+// "14.12.2026 (poniedziałek)", "07.12.2026 – 13.12.2026", "grudzień 2026"
+// with the dates in the regional short format.
+QString spanText(report::Span span, const QDate &first, const QDate &last,
+                 const RegionalFormat &format);
+
+// The Polish names, Monday = 1 and January = 1.
+QString weekdayName(int dayOfWeek);
+QString monthName(int month);
+
+} // namespace reportchart

@@ -1,0 +1,271 @@
+#include "report_chart.h"
+
+#include "core/regional_format.h"
+#include "reportchart/chart_layout.h"
+
+#include <QApplication>
+#include <QAreaSeries>
+#include <QBuffer>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
+#include <QImage>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QPainter>
+#include <QSaveFile>
+#include <QSvgGenerator>
+#include <QValueAxis>
+
+#include <cmath>
+
+namespace reportchart
+{
+
+namespace
+{
+
+constexpr qreal kBarGap = 0.12; // of a bin, at each side of a bar
+
+const QColor kComplete(0x2f, 0x6d, 0xb5);
+const QColor kIncomplete(0xa6, 0xa6, 0xa6);
+const QColor kWider(0x9c, 0xc3, 0xea);
+const QColor kEarlier(0xe0, 0x70, 0x00);
+
+// Bars as one filled outline: up and down at each bar, along the base between.
+QAreaSeries *barSeries(const QList<Bar> &bars, const QString &name, const QString &objectName,
+                       const QColor &colour)
+{
+    auto *outline = new QLineSeries;
+    for (const Bar &bar : bars) {
+        outline->append(bar.from, 0);
+        outline->append(bar.from, qreal(bar.persons));
+        outline->append(bar.to, qreal(bar.persons));
+        outline->append(bar.to, 0);
+    }
+    auto *area = new QAreaSeries(outline);
+    area->setName(name);
+    area->setObjectName(objectName);
+    area->setBrush(colour);
+    area->setPen(QPen(colour.darker(130), 1));
+    return area;
+}
+
+// The earlier span as steps over the bins: a person compares heights.
+QLineSeries *stepSeries(const QList<Bar> &bars, const QString &name, const QString &objectName,
+                        const QPen &pen)
+{
+    auto *line = new QLineSeries;
+    line->setName(name);
+    line->setObjectName(objectName);
+    line->setPen(pen);
+    for (const Bar &bar : bars) {
+        line->append(bar.from, qreal(bar.persons));
+        line->append(bar.to, qreal(bar.persons));
+    }
+    return line;
+}
+
+// A step of 1, 2 or 5 times a power of ten that gives about five lines.
+qreal tickStep(qint64 most)
+{
+    const qreal rough = std::max<qreal>(1, qreal(most) / 5);
+    const qreal power = std::pow(10, std::floor(std::log10(rough)));
+    for (const qreal f : {1.0, 2.0, 5.0}) {
+        if (f * power >= rough)
+            return f * power;
+    }
+    return 10 * power;
+}
+
+QFont sized(QFont font, int points, bool bold = false)
+{
+    font.setPointSize(points);
+    font.setBold(bold);
+    return font;
+}
+
+bool hasApplication()
+{
+    return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
+}
+
+// Draws the chart at `size` into the painter's device, without a window.
+void paint(const report::Report &report, QSize size, QPainter &painter)
+{
+    QGraphicsScene scene;
+    QChart *chart = make(report);
+    scene.addItem(chart); // the scene owns it
+    chart->setGeometry(QRectF(QPointF(0, 0), QSizeF(size)));
+    // The chart lays itself out on a posted request; this needs it now.
+    if (QGraphicsLayout *layout = chart->layout())
+        layout->activate();
+    scene.setSceneRect(QRectF(QPointF(0, 0), QSizeF(size)));
+    painter.setRenderHint(QPainter::Antialiasing);
+    scene.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)), scene.sceneRect());
+}
+
+} // namespace
+
+QChart *make(const report::Report &report)
+{
+    using report::Bin;
+    auto *chart = new QChart;
+    chart->setAnimationOptions(QChart::NoAnimation);
+    chart->setBackgroundRoundness(0);
+    const QFont base = QApplication::font();
+    const RegionalFormat format = RegionalFormat::fromSystem();
+    const QString place =
+        report.location.isEmpty() ? QString() : report.location + QStringLiteral(", ");
+    // The compared span under the title: the legend stays short enough for
+    // one line.
+    chart->setTitle(
+        QStringLiteral("Ruch osób: %1%2<br><small>poprzedni okres: %3</small>")
+            .arg(place, spanText(report.span, report.first, report.last, format),
+                 spanText(report.span, report.earlierFirst, report.earlierLast, format)));
+    chart->setTitleFont(sized(base, 12, true));
+
+    // Bars: those with complete data, with missing data, with a longer period.
+    QList<Bar> complete, incomplete, wider;
+    for (const Bar &bar : barsOf(report.bins, kBarGap)) {
+        if (bar.incomplete)
+            incomplete.append(bar);
+        else if (bar.wider)
+            wider.append(bar);
+        else
+            complete.append(bar);
+    }
+    QList<QAbstractSeries *> series;
+    series.append(
+        barSeries(complete, QStringLiteral("ten okres"), QStringLiteral("current"), kComplete));
+    if (!incomplete.isEmpty())
+        series.append(barSeries(incomplete, QStringLiteral("niepełne dane"),
+                                QStringLiteral("currentIncomplete"), kIncomplete));
+    if (!wider.isEmpty())
+        series.append(barSeries(wider, QStringLiteral("okres dłuższy niż słupek"),
+                                QStringLiteral("currentWider"), kWider));
+
+    // The earlier span as a step line; its stretches with missing data dashed.
+    const QList<Bar> earlier = barsOf(report.earlier);
+    series.append(stepSeries(earlier, QStringLiteral("poprzedni okres"), QStringLiteral("earlier"),
+                             QPen(kEarlier, 2.5)));
+    bool firstGap = true;
+    for (const Bar &bar : earlier) {
+        if (!bar.incomplete)
+            continue;
+        QPen dashed(Qt::black, 2.5, Qt::DashLine);
+        auto *line = stepSeries({bar}, QStringLiteral("poprzedni okres: niepełne dane"),
+                                QStringLiteral("earlierIncomplete"), dashed);
+        series.append(line);
+        line->setProperty("legendShown", firstGap);
+        firstGap = false;
+    }
+
+    // Axes: the bins' labels under their places, persons up to a round step.
+    auto *x = new QCategoryAxis;
+    x->setStartValue(0);
+    const QStringList labels = axisLabels(report.span, report.bins);
+    if (report.span == report::Span::Day) {
+        // Hours at the bins' edges, every second one: 24 labels under the
+        // bins would not fit a chart of ordinary width.
+        x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        for (qsizetype i = 2; i <= labels.size(); i += 2)
+            x->append(i < labels.size() ? labels.at(i) : QStringLiteral("24"), qreal(i));
+    } else if (report.span == report::Span::Month) {
+        // Every second day under its bin's middle, for the same reason.
+        x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        for (qsizetype i = 1; i < labels.size(); i += 2)
+            x->append(labels.at(i), qreal(i) + 0.5);
+    } else {
+        x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionCenter);
+        for (qsizetype i = 0; i < labels.size(); ++i)
+            x->append(labels.at(i), qreal(i + 1));
+    }
+    x->setRange(0, std::max<qreal>(1, qreal(labels.size())));
+    x->setTitleText(report.span == report::Span::Day ? QStringLiteral("Godzina")
+                                                     : QStringLiteral("Dzień"));
+    x->setGridLineVisible(false);
+    x->setLabelsFont(sized(base, 9));
+    x->setTitleFont(sized(base, 10, true));
+
+    qint64 most = 0;
+    for (const Bin &bin : report.bins)
+        most = std::max(most, bin.persons);
+    for (const Bin &bin : report.earlier)
+        most = std::max(most, bin.persons);
+    auto *y = new QValueAxis;
+    const qreal step = tickStep(most);
+    y->setTickType(QValueAxis::TicksDynamic);
+    y->setTickAnchor(0);
+    y->setTickInterval(step);
+    y->setRange(0, std::max<qreal>(step, std::ceil(qreal(most) / step) * step));
+    y->setLabelFormat(QStringLiteral("%d"));
+    y->setTitleText(QStringLiteral("Osoby"));
+    y->setLabelsFont(sized(base, 9));
+    y->setTitleFont(sized(base, 10, true));
+
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    for (QAbstractSeries *s : series) {
+        chart->addSeries(s);
+        s->attachAxis(x);
+        s->attachAxis(y);
+    }
+    QLegend *legend = chart->legend();
+    legend->setAlignment(Qt::AlignBottom);
+    legend->setFont(sized(base, 9));
+    for (QAbstractSeries *s : series) {
+        if (s->property("legendShown").isValid() && !s->property("legendShown").toBool()) {
+            for (QLegendMarker *marker : legend->markers(s))
+                marker->setVisible(false);
+        }
+    }
+    return chart;
+}
+
+QByteArray svg(const report::Report &report, QSize size)
+{
+    if (!hasApplication())
+        return {};
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator generator;
+    generator.setOutputDevice(&buffer);
+    generator.setSize(size);
+    // Written in millimetres: at 96 dots an inch a browser shows `size` in pixels.
+    generator.setResolution(96);
+    generator.setViewBox(QRect(QPoint(0, 0), size));
+    generator.setTitle(QStringLiteral("Raport ruchu osób"));
+    {
+        QPainter painter(&generator);
+        painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
+        paint(report, size, painter);
+    }
+    return buffer.data();
+}
+
+bool writeSvg(const report::Report &report, const QString &path, QSize size)
+{
+    const QByteArray bytes = svg(report, size);
+    if (bytes.isEmpty())
+        return false;
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+bool writePng(const report::Report &report, const QString &path, QSize size)
+{
+    if (!hasApplication() || size.isEmpty())
+        return false;
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        paint(report, size, painter);
+    }
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && image.save(&file, "PNG") && file.commit();
+}
+
+} // namespace reportchart

@@ -1,0 +1,101 @@
+#include "report_presenter.h"
+
+#include "core/clock.h"
+#include "recording/file_names.h"
+
+ReportPresenter::ReportPresenter(const Clock &clock, const RegionalFormat &format, QObject *parent)
+    : QObject(parent), m_clock(clock), m_format(format), m_table(m_format)
+{
+    m_selection.date = m_clock.now().date();
+    m_followTimer.setSingleShot(true);
+    connect(&m_followTimer, &QTimer::timeout, this, &ReportPresenter::refresh);
+}
+
+void ReportPresenter::open(const QString &folder, const QString &location)
+{
+    m_selection.folder = folder;
+    m_selection.location = filenames::trimmedLocation(location);
+    m_selection.date = m_clock.now().date();
+    readLocations();
+    refresh();
+}
+
+void ReportPresenter::setSpan(report::Span span)
+{
+    if (span == m_selection.span)
+        return;
+    m_selection.span = span;
+    refresh();
+}
+
+void ReportPresenter::setDate(const QDate &date)
+{
+    if (!date.isValid() || date == m_selection.date)
+        return;
+    m_selection.date = date;
+    refresh();
+}
+
+void ReportPresenter::step(int spans)
+{
+    setDate(m_selection.stepped(spans).date);
+}
+
+void ReportPresenter::goToToday()
+{
+    setDate(m_clock.now().date());
+}
+
+void ReportPresenter::reopen()
+{
+    readLocations();
+    refresh();
+}
+
+void ReportPresenter::setLocation(const QString &location)
+{
+    if (location == m_selection.location)
+        return;
+    m_selection.location = location;
+    refresh();
+}
+
+void ReportPresenter::refresh()
+{
+    m_followTimer.stop();
+    m_report = report::makeReport(m_selection.request(), m_format);
+    m_table.setReport(m_report);
+    m_sinceMade.start();
+    ++m_made;
+    emit reportChanged();
+}
+
+void ReportPresenter::setFollowing(bool following)
+{
+    m_following = following;
+    if (!following)
+        m_followTimer.stop();
+}
+
+void ReportPresenter::recordWritten(const QDateTime &time)
+{
+    // A row at midnight closes the day before: its persons count there.
+    if (!m_following || m_followTimer.isActive() ||
+        !(m_selection.includes(time.date()) || m_selection.includes(time.addSecs(-1).date())))
+        return;
+    const qint64 since = m_sinceMade.isValid() ? m_sinceMade.elapsed() : m_followIntervalMs;
+    if (since >= m_followIntervalMs)
+        refresh();
+    else
+        m_followTimer.start(int(m_followIntervalMs - since));
+}
+
+void ReportPresenter::readLocations()
+{
+    m_locations = report::locationsIn(m_selection.folder);
+    // The configured location, even before it has a file.
+    if (!m_locations.contains(m_selection.location)) {
+        m_locations.append(m_selection.location);
+        m_locations.sort();
+    }
+}

@@ -1,0 +1,18 @@
+#include "report_selection.h"
+
+ReportSelection ReportSelection::stepped(int steps) const
+{
+    ReportSelection next = *this;
+    switch (span) {
+    case report::Span::Day:
+        next.date = date.addDays(steps);
+        break;
+    case report::Span::Week:
+        next.date = date.addDays(7 * qint64(steps));
+        break;
+    case report::Span::Month:
+        next.date = date.addMonths(steps);
+        break;
+    }
+    return next;
+}

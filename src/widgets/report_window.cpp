@@ -1,0 +1,391 @@
+#include "report_window.h"
+
+#include "core/monitor.h"
+#include "recording/file_names.h"
+#include "report/report_export.h"
+#include "reportchart/chart_layout.h"
+#include "reportchart/report_chart.h"
+#include "widgets/application.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace
+{
+
+QString qtSaveDialog(QWidget *parent, const QString &title, const QString &suggested,
+                     const QString &filter)
+{
+    return QFileDialog::getSaveFileName(parent, title, suggested, filter);
+}
+
+QString spanWord(report::Span span)
+{
+    switch (span) {
+    case report::Span::Day:
+        return QStringLiteral("dzień");
+    case report::Span::Week:
+        return QStringLiteral("tydzień");
+    case report::Span::Month:
+        return QStringLiteral("miesiąc");
+    }
+    return {};
+}
+
+QString locationText(const QString &location)
+{
+    return location.isEmpty() ? QStringLiteral("(bez nazwy)") : location;
+}
+
+QPushButton *button(const QString &text, const char *name, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+QLabel *figure(const char *name, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+} // namespace
+
+ReportWindow::ReportWindow(const Clock &clock, const RegionalFormat &format, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_presenter(clock, format, this), m_chooseSave(qtSaveDialog),
+      m_reportError(Application::reportError)
+{
+    setObjectName(QStringLiteral("reportWindow"));
+    setWindowTitle(QStringLiteral("Raport ruchu osób"));
+    resize(1100, 780);
+    buildControls();
+    connect(&m_presenter, &ReportPresenter::reportChanged, this, &ReportWindow::showReport);
+}
+
+void ReportWindow::buildControls()
+{
+    // The choice of span, day and location.
+    m_span = new QComboBox(this);
+    m_span->setObjectName(QStringLiteral("spanBox"));
+    m_span->addItem(QStringLiteral("Dzień"), int(report::Span::Day));
+    m_span->addItem(QStringLiteral("Tydzień"), int(report::Span::Week));
+    m_span->addItem(QStringLiteral("Miesiąc"), int(report::Span::Month));
+    m_date = new QDateEdit(this);
+    m_date->setObjectName(QStringLiteral("dateEdit"));
+    m_date->setCalendarPopup(true);
+    // A typed date counts once it is complete (Enter or leaving the field),
+    // not at every digit.
+    m_date->setKeyboardTracking(false);
+    m_date->setDisplayFormat(m_presenter.format().shortDateFormat());
+    QPushButton *previous = button(QStringLiteral("◀ Poprzedni"), "previousButton", this);
+    QPushButton *next = button(QStringLiteral("Następny ▶"), "nextButton", this);
+    QPushButton *today = button(QStringLiteral("Dziś"), "todayButton", this);
+    // Alt+Left and Alt+Right, as a browser goes back and forth.
+    previous->setShortcut(QKeySequence(QKeySequence::Back));
+    next->setShortcut(QKeySequence(QKeySequence::Forward));
+    previous->setToolTip(QStringLiteral("Poprzedni okres (%1)")
+                             .arg(previous->shortcut().toString(QKeySequence::NativeText)));
+    next->setToolTip(QStringLiteral("Następny okres (%1)")
+                         .arg(next->shortcut().toString(QKeySequence::NativeText)));
+    m_location = new QComboBox(this);
+    m_location->setObjectName(QStringLiteral("locationBox"));
+    m_location->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    QPushButton *reread = button(QStringLiteral("Odśwież"), "refreshButton", this);
+
+    auto *choice = new QHBoxLayout;
+    choice->addWidget(new QLabel(QStringLiteral("Okres:"), this));
+    choice->addWidget(m_span);
+    choice->addSpacing(8);
+    choice->addWidget(previous);
+    choice->addWidget(m_date);
+    choice->addWidget(next);
+    choice->addWidget(today);
+    choice->addSpacing(16);
+    choice->addWidget(new QLabel(QStringLiteral("Lokalizacja:"), this));
+    choice->addWidget(m_location);
+    choice->addStretch(1);
+    choice->addWidget(reread);
+
+    // The chart, and the figures beside it.
+    m_chartView = new QChartView(this);
+    m_chartView->setObjectName(QStringLiteral("chartView"));
+    m_chartView->setRenderHint(QPainter::Antialiasing);
+    m_chartView->setMinimumSize(560, 340);
+    auto *figures = new QGroupBox(QStringLiteral("Podsumowanie"), this);
+    auto *form = new QFormLayout(figures);
+    m_total = figure("totalLabel", figures);
+    m_average = figure("averageLabel", figures);
+    m_earlierTotal = figure("earlierTotalLabel", figures);
+    m_change = figure("changeLabel", figures);
+    m_busiestHour = figure("busiestHourLabel", figures);
+    m_busiestDay = figure("busiestDayLabel", figures);
+    m_notes = figure("notesLabel", figures);
+    m_notes->setWordWrap(true);
+    form->addRow(QStringLiteral("Razem:"), m_total);
+    form->addRow(QStringLiteral("Średnio dziennie:"), m_average);
+    form->addRow(QStringLiteral("Poprzedni okres:"), m_earlierTotal);
+    form->addRow(QStringLiteral("Zmiana:"), m_change);
+    form->addRow(QStringLiteral("Najwięcej w godzinie:"), m_busiestHour);
+    form->addRow(QStringLiteral("Najwięcej w dniu:"), m_busiestDay);
+    form->addRow(m_notes);
+    figures->setMinimumWidth(290);
+    figures->setMaximumWidth(360);
+    auto *upper = new QHBoxLayout;
+    upper->addWidget(m_chartView, 1);
+    upper->addWidget(figures, 0, Qt::AlignTop);
+
+    // The bins, and the exports.
+    m_table = new QTableView(this);
+    m_table->setObjectName(QStringLiteral("binTable"));
+    m_table->setModel(m_presenter.table());
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setAlternatingRowColors(false);
+    m_table->verticalHeader()->setVisible(false);
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->setMinimumHeight(150);
+    QPushButton *csv = button(QStringLiteral("Tabela CSV…"), "csvButton", this);
+    QPushButton *xlsx = button(QStringLiteral("Tabela XLSX…"), "xlsxButton", this);
+    QPushButton *png = button(QStringLiteral("Wykres PNG…"), "pngButton", this);
+    QPushButton *svg = button(QStringLiteral("Wykres SVG…"), "svgButton", this);
+    QPushButton *close = button(QStringLiteral("Zamknij"), "closeButton", this);
+    auto *exports = new QVBoxLayout;
+    exports->addWidget(new QLabel(QStringLiteral("Zapisz:"), this));
+    for (QPushButton *b : {csv, xlsx, png, svg})
+        exports->addWidget(b);
+    exports->addStretch(1);
+    exports->addWidget(close);
+    auto *lower = new QHBoxLayout;
+    lower->addWidget(m_table, 1);
+    lower->addLayout(exports);
+
+    auto *all = new QVBoxLayout(this);
+    all->addLayout(choice);
+    all->addLayout(upper, 3);
+    all->addLayout(lower, 2);
+
+    connect(m_span, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!m_showing)
+            m_presenter.setSpan(report::Span(m_span->itemData(index).toInt()));
+    });
+    connect(m_date, &QDateEdit::dateChanged, this, [this](const QDate &date) {
+        if (!m_showing)
+            m_presenter.setDate(date);
+    });
+    connect(m_location, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!m_showing && index >= 0)
+            m_presenter.setLocation(m_location->itemData(index).toString());
+    });
+    connect(previous, &QPushButton::clicked, this, [this] { m_presenter.step(-1); });
+    connect(next, &QPushButton::clicked, this, [this] { m_presenter.step(1); });
+    connect(today, &QPushButton::clicked, this, [this] { m_presenter.goToToday(); });
+    connect(reread, &QPushButton::clicked, this, [this] { m_presenter.reopen(); });
+    connect(csv, &QPushButton::clicked, this, [this] {
+        exportWith(QStringLiteral("Zapisz tabelę jako CSV"), QStringLiteral(".csv"),
+                   QStringLiteral("CSV (*.csv)"), &ReportWindow::exportCsv);
+    });
+    connect(xlsx, &QPushButton::clicked, this, [this] {
+        exportWith(QStringLiteral("Zapisz tabelę jako XLSX"), QStringLiteral(".xlsx"),
+                   QStringLiteral("Excel (*.xlsx)"), &ReportWindow::exportXlsx);
+    });
+    connect(png, &QPushButton::clicked, this, [this] {
+        exportWith(QStringLiteral("Zapisz wykres jako PNG"), QStringLiteral(".png"),
+                   QStringLiteral("PNG (*.png)"), &ReportWindow::exportPng);
+    });
+    connect(svg, &QPushButton::clicked, this, [this] {
+        exportWith(QStringLiteral("Zapisz wykres jako SVG"), QStringLiteral(".svg"),
+                   QStringLiteral("SVG (*.svg)"), &ReportWindow::exportSvg);
+    });
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void ReportWindow::attach(Monitor &monitor)
+{
+    m_monitor = &monitor;
+    connect(&monitor, &Monitor::recordWritten, this,
+            [this](const OutputFiles::Row &row) { m_presenter.recordWritten(row.time); });
+}
+
+void ReportWindow::setErrorReport(std::function<void(const QString &)> report)
+{
+    m_reportError = std::move(report);
+}
+
+void ReportWindow::open()
+{
+    if (m_monitor) {
+        // The folder the monitor writes into now, else the configured one.
+        const QString dayFile = m_monitor->files().dayFile();
+        const QString folder =
+            dayFile.isEmpty() ? m_monitor->settings().folder : QFileInfo(dayFile).absolutePath();
+        m_presenter.open(folder, m_monitor->settings().location);
+    }
+    if (!isVisible()) {
+        // Large enough for the chart and the table, never past the screen.
+        const QRect screen =
+            (parentWidget() ? parentWidget()->screen() : this->screen())->availableGeometry();
+        resize(QSize(1100, 780).boundedTo(screen.size() * 0.95));
+        move(screen.center() - rect().center());
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void ReportWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_presenter.setFollowing(true);
+}
+
+void ReportWindow::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_presenter.setFollowing(false);
+}
+
+void ReportWindow::showSelection()
+{
+    const ReportSelection &s = m_presenter.selection();
+    m_showing = true;
+    m_span->setCurrentIndex(m_span->findData(int(s.span)));
+    m_date->setDate(s.date);
+    m_location->clear();
+    for (const QString &location : m_presenter.locations())
+        m_location->addItem(locationText(location), location);
+    m_location->setCurrentIndex(m_location->findData(s.location));
+    m_showing = false;
+}
+
+void ReportWindow::showReport()
+{
+    showSelection();
+    const report::Report &r = m_presenter.report();
+    const RegionalFormat &format = m_presenter.format();
+    const QLocale locale = format.locale();
+    setWindowTitle(QStringLiteral("Raport ruchu osób – %1").arg(locationText(r.location)));
+
+    QChart *old = m_chartView->chart();
+    m_chartView->setChart(reportchart::make(r));
+    delete old;
+
+    const QString none = QStringLiteral("–");
+    m_total->setText(QString::number(r.total));
+    m_average->setText(r.daysWithRecords > 0 ? QStringLiteral("%1 (dni z zapisami: %2)")
+                                                   .arg(locale.toString(r.dailyAverage, 'f', 1))
+                                                   .arg(r.daysWithRecords)
+                                             : none);
+    m_earlierTotal->setText(
+        QStringLiteral("%1 (%2)")
+            .arg(r.earlierTotal)
+            .arg(reportchart::spanText(r.span, r.earlierFirst, r.earlierLast, format)));
+    m_change->setText(r.changePercent
+                          ? (*r.changePercent > 0 ? QStringLiteral("+") : QString()) +
+                                locale.toString(*r.changePercent, 'f', 1) + QStringLiteral(" %")
+                          : QStringLiteral("– (poprzednio 0)"));
+    m_busiestHour->setText(r.busiestHour ? QStringLiteral("%1:00–%2:00 (%3 os.)")
+                                               .arg(*r.busiestHour, 2, 10, QChar(u'0'))
+                                               .arg(*r.busiestHour + 1, 2, 10, QChar(u'0'))
+                                               .arg(r.busiestHourPersons)
+                                         : none);
+    m_busiestDay->setText(r.busiestDay.isValid()
+                              ? QStringLiteral("%1 %2 (%3 os.)")
+                                    .arg(format.date(r.busiestDay),
+                                         reportchart::weekdayName(r.busiestDay.dayOfWeek()))
+                                    .arg(r.busiestDayPersons)
+                              : none);
+    QStringList notes;
+    if (r.rows == 0)
+        notes.append(QStringLiteral("Brak zapisów w tym okresie."));
+    if (r.hasIncomplete)
+        notes.append(QStringLiteral("Szare słupki: niepełne dane (brak połączenia z licznikiem)."));
+    if (r.hasPhotocell)
+        notes.append(QStringLiteral("W niektórych okresach fotokomórka była zasłonięta."));
+    if (r.hasWider)
+        notes.append(
+            QStringLiteral("Jasne słupki: okres dłuższy niż słupek, liczony w całości na końcu."));
+    if (!r.unreadableFiles.isEmpty())
+        notes.append(QStringLiteral("Nieczytelne pliki: %1").arg(r.unreadableFiles.join(", ")));
+    if (r.skippedLines > 0)
+        notes.append(QStringLiteral("Pominięte wiersze: %1").arg(r.skippedLines));
+    m_notes->setText(notes.join(u'\n'));
+    m_table->resizeColumnsToContents();
+}
+
+QString ReportWindow::suggestedName(const QString &extension) const
+{
+    const report::Report &r = m_presenter.report();
+    QString folder = m_saveFolder;
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir(folder).filePath(QStringLiteral("raport_%1%2_%3%4")
+                                     .arg(filenames::prefix(r.location), spanWord(r.span),
+                                          r.first.toString(QStringLiteral("yyyyMMdd")), extension));
+}
+
+void ReportWindow::exportWith(const QString &title, const QString &extension, const QString &filter,
+                              bool (ReportWindow::*write)(const QString &))
+{
+    QString path = m_chooseSave(this, title, suggestedName(extension), filter);
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += extension;
+    if ((this->*write)(path))
+        m_saveFolder = QFileInfo(path).absolutePath();
+}
+
+bool ReportWindow::exportCsv(const QString &path)
+{
+    const QByteArray bytes = report::csv(m_presenter.report(), m_presenter.format());
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    m_reportError(QStringLiteral("Nie można zapisać pliku %1: %2").arg(path, file.errorString()));
+    return false;
+}
+
+bool ReportWindow::exportXlsx(const QString &path)
+{
+    QString error;
+    if (report::writeXlsx(m_presenter.report(), m_presenter.format(), path, &error))
+        return true;
+    m_reportError(QStringLiteral("Nie można zapisać pliku %1: %2").arg(path, error));
+    return false;
+}
+
+bool ReportWindow::exportPng(const QString &path)
+{
+    if (reportchart::writePng(m_presenter.report(), path))
+        return true;
+    m_reportError(QStringLiteral("Nie można zapisać pliku %1").arg(path));
+    return false;
+}
+
+bool ReportWindow::exportSvg(const QString &path)
+{
+    if (reportchart::writeSvg(m_presenter.report(), path))
+        return true;
+    m_reportError(QStringLiteral("Nie można zapisać pliku %1").arg(path));
+    return false;
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "widgets/report_presenter.h"
+
+#include <QWidget>
+#include <functional>
+
+class Clock;
+class Monitor;
+class QChartView;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QTableView;
+
+// The traffic report: a day, week or month of one location as a chart beside
+// the same span earlier, its figures and the table of its bins, with exports.
+// Not modal; while shown it follows the monitor's records. Shows what its
+// ReportPresenter holds and forwards the person's choices to it.
+class ReportWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    // Asks where to save: the chosen path, empty when cancelled.
+    using SaveChooser = std::function<QString(QWidget *parent, const QString &title,
+                                              const QString &suggested, const QString &filter)>;
+
+    ReportWindow(const Clock &clock, const RegionalFormat &format, QWidget *parent = nullptr);
+
+    // The monitor whose folder and location it opens on and whose records it
+    // follows.
+    void attach(Monitor &monitor);
+    // Shows the window on today's span of the configured location, the files
+    // read again; a window already shown comes to the front.
+    void open();
+
+    void setSaveChooser(SaveChooser chooser) { m_chooseSave = std::move(chooser); }
+    // Where an export that failed is reported; the application's error box
+    // unless set.
+    void setErrorReport(std::function<void(const QString &)> report);
+
+    ReportPresenter &presenter() { return m_presenter; }
+    QChartView *chartView() const { return m_chartView; }
+
+    // The export buttons' work, also for tests: false after reporting why.
+    bool exportCsv(const QString &path);
+    bool exportXlsx(const QString &path);
+    bool exportPng(const QString &path);
+    bool exportSvg(const QString &path);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void buildControls();
+    void showReport();
+    void showSelection();
+    void exportWith(const QString &title, const QString &extension, const QString &filter,
+                    bool (ReportWindow::*write)(const QString &));
+    QString suggestedName(const QString &extension) const;
+
+    ReportPresenter m_presenter;
+    Monitor *m_monitor = nullptr;
+    SaveChooser m_chooseSave;
+    std::function<void(const QString &)> m_reportError;
+    QString m_saveFolder; // where the last export went
+
+    QComboBox *m_span = nullptr;
+    QDateEdit *m_date = nullptr;
+    QComboBox *m_location = nullptr;
+    QChartView *m_chartView = nullptr;
+    QLabel *m_total = nullptr;
+    QLabel *m_average = nullptr;
+    QLabel *m_earlierTotal = nullptr;
+    QLabel *m_change = nullptr;
+    QLabel *m_busiestHour = nullptr;
+    QLabel *m_busiestDay = nullptr;
+    QLabel *m_notes = nullptr;
+    QTableView *m_table = nullptr;
+    bool m_showing = false; // the controls are being set from the presenter
+};

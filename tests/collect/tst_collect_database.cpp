@@ -1,0 +1,195 @@
+#include "collect/database.h"
+#include "collect/schema.h"
+#include "collect_engines.h"
+
+#include <QTest>
+
+using namespace collect;
+
+// The schema, batches and alarms against a real PostgreSQL cluster.
+class TestCollectDatabase : public QObject
+{
+    Q_OBJECT
+
+    engines::Postgres m_pg;
+
+    static Record record(const QString &counter, int minute, qint64 total, qint64 increment,
+                         const QString &errors = {}, const QString &location = {})
+    {
+        Record r;
+        r.counter = counter;
+        r.time = QDateTime(QDate(2026, 12, 16), QTime(10, minute), Qt::OffsetFromUTC, 3600);
+        r.total = total;
+        r.increment = increment;
+        r.errors = errors;
+        r.location = location;
+        r.periodS = 60;
+        return r;
+    }
+    static QString siteRule(const QString &counter) { return counter.section(u'-', 0, 0); }
+    void reset()
+    {
+        engines::Sql sql(m_pg.connection());
+        sql.rows("DROP SCHEMA public CASCADE; CREATE SCHEMA public");
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_pg.start()); }
+    void init() { reset(); }
+
+    void schemaCreatedOnOpen()
+    {
+        Database db(m_pg.connection(), siteRule);
+        QString error;
+        QVERIFY2(db.open(&error), qPrintable(error));
+        engines::Sql sql(m_pg.connection());
+        QCOMPARE(sql.value("SELECT max(version) FROM schema_version").toInt(), kSchemaVersion);
+        QCOMPARE(sql.rows("SELECT table_name FROM information_schema.tables WHERE table_schema = "
+                          "'public' ORDER BY 1"),
+                 QStringList({"alarms", "counters", "daily_counts", "daily_site_counts", "events",
+                              "hourly_counts", "hourly_site_counts", "records", "schema_version"}));
+        // Opening again changes nothing.
+        db.close();
+        QVERIFY2(db.open(&error), qPrintable(error));
+        QCOMPARE(sql.value("SELECT count(*) FROM schema_version").toInt(), kSchemaVersion);
+    }
+
+    void migrationFromVersionOneKeepsRows()
+    {
+        engines::Sql sql(m_pg.connection());
+        QString error;
+        QVERIFY2(migrateSchema(sql.conn(), &error, 1), qPrintable(error));
+        QCOMPARE(schemaVersion(sql.conn()), 1);
+        sql.rows("INSERT INTO counters (id, location) VALUES ('bldA-door1', 'Wejście A'), "
+                 "('plain', '')");
+        sql.rows("INSERT INTO records VALUES ('bldA-door1', '2026-12-16T10:01:00+01:00', "
+                 "'2026-12-16T10:01:00', 10, 4, '')");
+
+        Database db(m_pg.connection(), siteRule);
+        QVERIFY2(db.open(&error), qPrintable(error));
+        QCOMPARE(schemaVersion(sql.conn()), kSchemaVersion);
+        QCOMPARE(sql.rows("SELECT id, site, location FROM counters ORDER BY id"),
+                 QStringList({"bldA-door1|bldA|Wejście A", "plain|plain|"}));
+        QCOMPARE(sql.value("SELECT persons FROM daily_counts"), QStringLiteral("4"));
+    }
+
+    void newerSchemaIsRefused()
+    {
+        Database db(m_pg.connection(), siteRule);
+        QString error;
+        QVERIFY(db.open(&error));
+        engines::Sql sql(m_pg.connection());
+        sql.rows("INSERT INTO schema_version (version) VALUES (99)");
+        QVERIFY(!db.open(&error));
+        QVERIFY2(error.contains(QStringLiteral("newer")), qPrintable(error));
+    }
+
+    void batchStoresEachRecordOnce()
+    {
+        Database db(m_pg.connection(), siteRule);
+        QString error;
+        QVERIFY(db.open(&error));
+        Batch batch;
+        batch.records = {record("bldA-door1", 1, 10, 10, "", "Wejście A"),
+                         record("bldA-door1", 2, 15, 5, "C"),
+                         record("bldA-door1", 2, 15, 5, "C"), // delivered twice in one batch
+                         record("bldB-door1", 1, 7, 7, "F")};
+        batch.others.append(Availability{QStringLiteral("bldA-door1"), true});
+        batch.others.append(
+            State{QStringLiteral("bldA-door1"), false, R"({"total":15,"link":"down"})"});
+        const Event e{QStringLiteral("bldA-door1"), record("x", 2, 0, 0).time,
+                      QStringLiteral("link_lost"), QStringLiteral("Brak połączenia")};
+        batch.others.append(e);
+        batch.others.append(e);
+        QVERIFY2(db.write(batch, &error), qPrintable(error));
+        // The same messages again (a redelivery after a lost acknowledgement),
+        // and one new record with a new location.
+        batch.records.append(record("bldA-door1", 3, 21, 6, "", "Wejście A1"));
+        QVERIFY2(db.write(batch, &error), qPrintable(error));
+
+        engines::Sql sql(m_pg.connection());
+        QCOMPARE(
+            sql.rows("SELECT counter, to_char(time AT TIME ZONE 'UTC', 'HH24:MI'), "
+                     "local_time::time, total, increment, errors FROM records ORDER BY 1, 2"),
+            QStringList({"bldA-door1|09:01|10:01:00|10|10|", "bldA-door1|09:02|10:02:00|15|5|C",
+                         "bldA-door1|09:03|10:03:00|21|6|", "bldB-door1|09:01|10:01:00|7|7|F"}));
+        QCOMPARE(sql.rows("SELECT id, site, location, online, link_up, last_state->>'total' "
+                          "FROM counters ORDER BY 1"),
+                 QStringList({"bldA-door1|bldA|Wejście A1|t|f|15", "bldB-door1|bldB||||"}));
+        QCOMPARE(sql.rows("SELECT kind, text FROM events"),
+                 QStringList{"link_lost|Brak połączenia"});
+        QCOMPARE(sql.rows("SELECT site, hour::time, persons FROM hourly_site_counts ORDER BY 1"),
+                 QStringList({"bldA|10:00:00|21", "bldB|10:00:00|7"}));
+        QCOMPARE(sql.rows("SELECT counter, day, persons, last_total FROM daily_counts ORDER BY 1"),
+                 QStringList({"bldA-door1|2026-12-16|21|21", "bldB-door1|2026-12-16|7|7"}));
+    }
+
+    void contentNeverBecomesStatementText()
+    {
+        Database db(m_pg.connection(), siteRule);
+        QString error;
+        QVERIFY(db.open(&error));
+        Batch batch;
+        batch.records = {record("c1", 1, 1, 1, "'); DROP TABLE records; --", "$1 ' \" \\")};
+        QVERIFY2(db.write(batch, &error), qPrintable(error));
+        engines::Sql sql(m_pg.connection());
+        QCOMPARE(sql.value("SELECT errors || '|' || (SELECT location FROM counters) FROM records"),
+                 QStringLiteral("'); DROP TABLE records; --|$1 ' \" \\"));
+    }
+
+    void largeBatchSpansStatements()
+    {
+        Database db(m_pg.connection(), siteRule);
+        QString error;
+        QVERIFY(db.open(&error));
+        Batch batch;
+        for (int i = 0; i < 2500; ++i)
+            batch.records.append(record(QStringLiteral("c%1").arg(i % 700), i / 700, i, 1));
+        QVERIFY2(db.write(batch, &error), qPrintable(error));
+        engines::Sql sql(m_pg.connection());
+        QCOMPARE(sql.value("SELECT count(*) || '/' || count(DISTINCT counter) FROM records"),
+                 QStringLiteral("2500/700"));
+    }
+
+    void refusedBatchKeepsTheGoodItems()
+    {
+        Database db(m_pg.connection(), siteRule);
+        QString error;
+        QVERIFY(db.open(&error));
+        Batch batch;
+        batch.records = {record("c1", 1, 1, 1), record("c1", 2, 2, 1)};
+        // A state the database cannot take as jsonb.
+        batch.others.append(State{QStringLiteral("c1"), std::nullopt, "{not json"});
+        QVERIFY(!db.write(batch, &error));
+        QVERIFY(db.isOpen());
+        QStringList refused;
+        QVERIFY2(db.writeEach(batch, &refused, &error), qPrintable(error));
+        QCOMPARE(refused.size(), 1);
+        engines::Sql sql(m_pg.connection());
+        QCOMPARE(sql.value("SELECT count(*) FROM records"), QStringLiteral("2"));
+    }
+
+    void alarmsRaisedOnceAndCleared()
+    {
+        Database db(m_pg.connection(), siteRule);
+        QString error;
+        QVERIFY(db.open(&error));
+        const QDateTime t(QDate(2026, 12, 16), QTime(10, 0));
+        AlarmChange raise{QStringLiteral("bldA-door1"), AlarmKind::Offline, true, t,
+                          QStringLiteral("offline")};
+        QVERIFY2(db.writeAlarm(raise, &error), qPrintable(error));
+        QVERIFY2(db.writeAlarm(raise, &error), qPrintable(error)); // a second collector
+        QCOMPARE(db.openAlarms(&error).size(), 1);
+        AlarmChange clear = raise;
+        clear.raised = false;
+        clear.time = t.addSecs(60);
+        QVERIFY2(db.writeAlarm(clear, &error), qPrintable(error));
+        QVERIFY(db.openAlarms(&error).isEmpty());
+        engines::Sql sql(m_pg.connection());
+        QCOMPARE(sql.rows("SELECT counter, kind, cleared_at - raised_at FROM alarms"),
+                 QStringList{"bldA-door1|offline|00:01:00"});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCollectDatabase)
+#include "tst_collect_database.moc"

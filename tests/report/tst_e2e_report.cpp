@@ -1,0 +1,145 @@
+// `talvik90 --report` as a user or a timer runs it: the built program on
+// daily files in the configured folder, each output form, and the errors.
+#include "day_files.h"
+#include "support/program_run.h"
+
+#include <QtTest>
+
+class TestE2eReport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void writesEachForm_data();
+    void writesEachForm();
+    void refusesBadArguments_data();
+    void refusesBadArguments();
+};
+
+namespace
+{
+
+// A week of two locations; the configured one is "Hala".
+bool writeWeek(const QString &folder)
+{
+    for (int d = 4; d <= 10; ++d) {
+        if (!dayfiles::write(folder, QStringLiteral("Hala"), QDate(2024, 3, d),
+                             {QStringLiteral("10:00:00,3"), QStringLiteral("10:15:00,4")}) ||
+            !dayfiles::write(folder, QStringLiteral("Wejście"), QDate(2024, 3, d),
+                             {QStringLiteral("11:00:00,100")}))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void TestE2eReport::writesEachForm_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("extra");
+    QTest::addColumn<QByteArray>("begins");
+    QTest::addColumn<QByteArray>("holds");
+    QTest::newRow("csv, default location") << QStringLiteral("week.csv") << QStringList()
+                                           << QByteArray("\xEF\xBB\xBF"
+                                                         "Date,Hour,Persons")
+                                           << QByteArray("\r\nTotal,49\r\n");
+    QTest::newRow("csv, other location")
+        << QStringLiteral("other.csv")
+        << QStringList{QStringLiteral("--location"), QStringLiteral("Wejście")}
+        << QByteArray("\xEF\xBB\xBF") << QByteArray("\r\nTotal,700\r\n");
+    QTest::newRow("xlsx") << QStringLiteral("week.xlsx") << QStringList()
+                          << QByteArray("PK\x03\x04") << QByteArray("xl/worksheets/sheet1.xml");
+    QTest::newRow("png") << QStringLiteral("week.png") << QStringList()
+                         << QByteArray("\x89PNG\r\n\x1a\n") << QByteArray("IEND");
+    QTest::newRow("svg") << QStringLiteral("week.svg") << QStringList() << QByteArray("<?xml")
+                         << QByteArray("<svg");
+    QTest::newRow("html") << QStringLiteral("week.html") << QStringList()
+                          << QByteArray("<!DOCTYPE html>")
+                          << QByteArray("<div class=\"chart\">\n<svg");
+}
+
+void TestE2eReport::writesEachForm()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, extra);
+    ProgramRun run;
+    QVERIFY(QDir().mkpath(run.outFolder()));
+    QVERIFY(run.writeSettings({QStringLiteral("Lokalizacja=Hala")}));
+    QVERIFY(writeWeek(run.outFolder()));
+    const QString output = run.path(file);
+    QVERIFY(run.start(QStringList{QStringLiteral("--report"), QStringLiteral("week"),
+                                  QStringLiteral("--date"), QStringLiteral("2024-03-06"),
+                                  QStringLiteral("--output"), output} +
+                      extra));
+    QCOMPARE(run.exitCode(60000), 0);
+    const QByteArray bytes = ProgramRun::bytes(output);
+    QFETCH(QByteArray, begins);
+    QFETCH(QByteArray, holds);
+    QVERIFY2(bytes.startsWith(begins), bytes.left(40).constData());
+    QVERIFY(bytes.contains(holds));
+    if (file.endsWith(QStringLiteral(".html")))
+        QVERIFY(bytes.contains("<td>2024-03-06</td><td></td><td class=\"n\">7</td>"));
+    // Written whole through a temporary file: nothing else is left beside it.
+    QCOMPARE(QDir(run.path(QString()))
+                 .entryList({QStringLiteral("*week*"), QStringLiteral("*other*")},
+                            QDir::Files | QDir::Hidden),
+             QStringList{file});
+}
+
+void TestE2eReport::refusesBadArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QByteArray>("message");
+    const QString out = QStringLiteral("OUT/report.csv");
+    QTest::newRow("unknown span") << QStringList{QStringLiteral("--report"), QStringLiteral("year"),
+                                                 QStringLiteral("--output"), out}
+                                  << QString() << QByteArray("day, week or month");
+    QTest::newRow("bad date") << QStringList{QStringLiteral("--report"),
+                                             QStringLiteral("day"),
+                                             QStringLiteral("--date"),
+                                             QStringLiteral("2024-02-30"),
+                                             QStringLiteral("--output"),
+                                             out}
+                              << QString() << QByteArray("--date needs a date");
+    QTest::newRow("no output") << QStringList{QStringLiteral("--report"), QStringLiteral("day")}
+                               << QString() << QByteArray("--output FILE is missing");
+    QTest::newRow("unknown extension")
+        << QStringList{QStringLiteral("--report"), QStringLiteral("day"),
+                       QStringLiteral("--output"), QStringLiteral("OUT/report.doc")}
+        << QString() << QByteArray("by its extension");
+    QTest::newRow("unknown option")
+        << QStringList{QStringLiteral("--report"), QStringLiteral("day"),
+                       QStringLiteral("--colour"), QStringLiteral("--output"), out}
+        << QString() << QByteArray("Unknown option");
+    QTest::newRow("folder missing")
+        << QStringList{QStringLiteral("--report"), QStringLiteral("day"),
+                       QStringLiteral("--output"), out}
+        << QStringLiteral("/nonexistent/talvik90-report") << QByteArray("cannot read the folder");
+    QTest::newRow("output folder missing")
+        << QStringList{QStringLiteral("--report"), QStringLiteral("day"),
+                       QStringLiteral("--output"), QStringLiteral("OUT/none/report.csv")}
+        << QString() << QByteArray("cannot write");
+}
+
+void TestE2eReport::refusesBadArguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, folder);
+    ProgramRun run;
+    QVERIFY(QDir().mkpath(run.outFolder()));
+    QVERIFY(run.writeSettings(folder.isEmpty() ? QStringList()
+                                               : QStringList{QStringLiteral("Folder=") + folder}));
+    arguments.replaceInStrings(QStringLiteral("OUT"), run.path(QStringLiteral("cwd")));
+    run.keepStandardError();
+    QVERIFY(run.start(arguments));
+    QVERIFY(run.exitCode(60000) > 0);
+    QFETCH(QByteArray, message);
+    const QByteArray errors = run.standardError();
+    QVERIFY2(errors.contains(message), errors.constData());
+    QVERIFY(QDir(run.path(QStringLiteral("cwd"))).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestE2eReport)
+#include "tst_e2e_report.moc"

@@ -1,0 +1,328 @@
+// The traffic report from daily files written as the monitor writes them:
+// binning at any record period, wider and incomplete periods, clock-change
+// days (TZ=Europe/Warsaw), locations, month boundaries and the figures.
+#include "day_files.h"
+
+#include "core/regional_format.h"
+#include "report/report.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using report::Span;
+
+namespace
+{
+
+const RegionalFormat kIso(QStringLiteral("yyyy-MM-dd"), QStringLiteral("HH:mm:ss"));
+
+// The bins that hold anything: "label=persons" and w (wider), c (covered),
+// i (incomplete), f (photocell).
+QString shown(const QList<report::Bin> &bins)
+{
+    QStringList out;
+    for (const report::Bin &b : bins) {
+        if (b.rows == 0 && !b.covered)
+            continue;
+        QString flags;
+        if (b.wider)
+            flags += u'w';
+        if (b.covered)
+            flags += u'c';
+        if (b.incomplete)
+            flags += u'i';
+        if (b.photocell)
+            flags += u'f';
+        out.append(b.label + u'=' + QString::number(b.persons) + flags);
+    }
+    return out.join(QStringLiteral(" | "));
+}
+
+// Files to write: "location|yyyy-MM-dd|HH:mm:ss,inc[,letters];..." per entry.
+using Files = QStringList;
+
+bool writeAll(const QString &folder, const Files &files)
+{
+    for (const QString &f : files) {
+        const QStringList parts = f.split(u'|');
+        const QDate date = QDate::fromString(parts.at(1), Qt::ISODate);
+        if (!dayfiles::write(folder, parts.at(0), date, parts.at(2).split(u';')))
+            return false;
+    }
+    return true;
+}
+
+// Rows every `step` minutes from `from` to `to` (minutes of the day), `inc` each.
+QString every(int step, int from, int to, int inc)
+{
+    QStringList rows;
+    for (int m = from; m <= to; m += step)
+        rows.append(QStringLiteral("%1:%2:00,%3")
+                        .arg(m / 60, 2, 10, QChar(u'0'))
+                        .arg(m % 60, 2, 10, QChar(u'0'))
+                        .arg(inc));
+    return rows.join(u';');
+}
+
+} // namespace
+
+class TestReport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void bins_data();
+    void bins();
+    void clockChangeDays_data();
+    void clockChangeDays();
+    void figuresAndEarlierSpan();
+    void monthFigures();
+    void locations();
+    void spans_data();
+    void spans();
+};
+
+void TestReport::bins_data()
+{
+    QTest::addColumn<Files>("files");
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<int>("span");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<int>("skipped");
+
+    const QDate d(2024, 3, 5);
+    const int day = int(Span::Day);
+    // The 00:00 row closes the day before's last period; the next day's
+    // 00:00 row closes this day's.
+    QStringList fours;
+    for (int h = 0; h < 24; ++h)
+        fours.append(QStringLiteral("%1:00=4").arg(h, 2, 10, QChar(u'0')));
+    QTest::newRow("15 minutes") << Files{QStringLiteral("|2024-03-05|") + every(15, 0, 1425, 1),
+                                         QStringLiteral("|2024-03-06|00:00:00,1;00:15:00,9")}
+                                << QString() << day << d << fours.join(QStringLiteral(" | "))
+                                << qint64(96) << 0;
+    QTest::newRow("1 second") << Files{QStringLiteral(
+                                     "|2024-03-05|09:59:58,1;09:59:59,1;10:00:00,1;10:00:01,1")}
+                              << QString() << day << d << QStringLiteral("09:00=3 | 10:00=1")
+                              << qint64(4) << 0;
+    // Two-hour records on an hourly chart: each period whole in its last
+    // hour, the hour before it covered.
+    QTest::newRow("two hours across hourly bins")
+        << Files{QStringLiteral("|2024-03-04|22:00:00,1"),
+                 QStringLiteral("|2024-03-05|00:00:00,2;02:00:00,8;04:00:00,6")}
+        << QString() << day << d << QStringLiteral("00:00=0c | 01:00=8w | 02:00=0c | 03:00=6w")
+        << qint64(14) << 0;
+    // No file of the day before: the first period is unknown and stays in
+    // its own hour; with one, the night's gap is one wider period.
+    QTest::newRow("first row without the day before")
+        << Files{QStringLiteral("|2024-03-05|08:15:00,30;08:30:00,2")} << QString() << day << d
+        << QStringLiteral("08:00=32") << qint64(32) << 0;
+    QTest::newRow("first row after the day before")
+        << Files{QStringLiteral("|2024-03-04|22:00:00,1"),
+                 QStringLiteral("|2024-03-05|02:15:00,30;02:30:00,2")}
+        << QString() << day << d << QStringLiteral("00:00=0c | 01:00=0c | 02:00=32w") << qint64(32)
+        << 0;
+    QTest::newRow("no connection and photocell")
+        << Files{QStringLiteral(
+               "|2024-03-05|10:15:00,3;10:30:00,0,C;10:45:00,9;11:00:00,0;11:15:00,2,F;"
+               "11:30:00,1,FC")}
+        << QString() << day << d << QStringLiteral("10:00=12i | 11:00=3if") << qint64(15) << 0;
+    // A zeroing records off the schedule; its persons and the next row's are
+    // each counted once (the total falls to 0 in between).
+    QTest::newRow("zeroing row") << Files{QStringLiteral(
+                                        "|2024-03-05|10:00:00,3;10:07:31,4;10:15:00,2")}
+                                 << QString() << day << d << QStringLiteral("09:00=3 | 10:00=6")
+                                 << qint64(9) << 0;
+    QTest::newRow("two locations in one folder")
+        << Files{QStringLiteral("Hall A|2024-03-05|10:15:00,3"),
+                 QStringLiteral("Hall B|2024-03-05|11:15:00,5"),
+                 QStringLiteral("|2024-03-05|12:15:00,7")}
+        << QStringLiteral("Hall B") << day << d << QStringLiteral("11:00=5") << qint64(5) << 0;
+    QTest::newRow("whole day records on daily bins")
+        << Files{QStringLiteral("|2024-03-04|00:00:00,1"),
+                 QStringLiteral("|2024-03-05|00:00:00,40"),
+                 QStringLiteral("|2024-03-06|00:00:00,50")}
+        << QString() << int(Span::Week) << d << QStringLiteral("2024-03-04=40 | 2024-03-05=50")
+        << qint64(90) << 0;
+    // A week across two months reads both months' daily files.
+    QTest::newRow("week across a month boundary")
+        << Files{QStringLiteral("|2024-04-29|12:00:00,4"), QStringLiteral("|2024-04-30|12:00:00,5"),
+                 QStringLiteral("|2024-05-01|12:00:00,6"), QStringLiteral("|2024-05-05|23:00:00,7"),
+                 QStringLiteral("|2024-05-06|12:00:00,100")}
+        << QString() << int(Span::Week) << QDate(2024, 5, 2)
+        << QStringLiteral("2024-04-29=4 | 2024-04-30=5w | 2024-05-01=6w | 2024-05-05=7")
+        << qint64(22) << 0;
+}
+
+void TestReport::bins()
+{
+    QFETCH(Files, files);
+    QFETCH(QString, location);
+    QFETCH(int, span);
+    QFETCH(QDate, date);
+    QTemporaryDir dir;
+    QVERIFY(writeAll(dir.path(), files));
+    const report::Report r = report::makeReport({dir.path(), location, Span(span), date}, kIso);
+    QTEST(shown(r.bins), "expected");
+    QTEST(r.total, "total");
+    QTEST(int(r.skippedLines), "skipped");
+    QCOMPARE(r.bins.size(), span == int(Span::Day) ? 24 : 7);
+    bool wider = false, incomplete = false;
+    for (const report::Bin &b : r.bins) {
+        wider |= b.wider;
+        incomplete |= b.incomplete;
+    }
+    QCOMPARE(r.hasWider, wider);
+    QCOMPARE(r.hasIncomplete, incomplete);
+}
+
+void TestReport::clockChangeDays_data()
+{
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<int>("bins");
+    QTest::addColumn<QString>("expected");
+
+    // Spring: 02:00 becomes 03:00, the day has 23 hours.
+    QTest::newRow("23 hours")
+        << QStringLiteral("00:30:00,1;01:00:00,1;01:30:00,1;03:00:00,1;03:30:00,1;04:00:00,1;"
+                          "04:30:00,1")
+        << QDate(2024, 3, 31) << 23 << QStringLiteral("00:00=2 | 01:00=2 | 03:00=2 | 04:00=1");
+    // Autumn: 02:00 to 03:00 twice, the day has 25 hours. The files hold the
+    // hour twice in file order.
+    QTest::newRow("25 hours")
+        << QStringLiteral("01:30:00,1;02:00:00,2;02:30:00,3;02:00:00,4;02:30:00,5;03:00:00,6")
+        << QDate(2024, 10, 27) << 25
+        << QStringLiteral("01:00=3 | 02:00 +02:00=7 | 02:00 +01:00=11");
+}
+
+void TestReport::clockChangeDays()
+{
+    QFETCH(QString, rows);
+    QFETCH(QDate, date);
+    QTemporaryDir dir;
+    QVERIFY(dayfiles::write(dir.path(), QString(), date, rows.split(u';')));
+    const report::Report r = report::makeReport({dir.path(), QString(), Span::Day, date}, kIso);
+    QTEST(int(r.bins.size()), "bins");
+    QTEST(shown(r.bins), "expected");
+    QVERIFY(!r.hasWider);
+    // The hours follow each other without a gap or overlap.
+    for (qsizetype i = 1; i < r.bins.size(); ++i) {
+        QCOMPARE(r.bins[i].start, r.bins[i - 1].end);
+        QCOMPARE(r.bins[i - 1].start.secsTo(r.bins[i - 1].end), 3600);
+    }
+}
+
+void TestReport::figuresAndEarlierSpan()
+{
+    QTemporaryDir dir;
+    // Tuesday and the Tuesday before.
+    QVERIFY(writeAll(dir.path(), {QStringLiteral("|2024-03-05|09:15:00,10;17:15:00,30"),
+                                  QStringLiteral("|2024-02-27|09:15:00,20;12:15:00,5")}));
+    const report::Report r =
+        report::makeReport({dir.path(), QString(), Span::Day, QDate(2024, 3, 5)}, kIso);
+    QCOMPARE(r.total, 40);
+    QCOMPARE(r.earlierTotal, 25);
+    QCOMPARE(r.earlierFirst, QDate(2024, 2, 27));
+    QVERIFY(r.changePercent);
+    QCOMPARE(*r.changePercent, 60.0);
+    QCOMPARE(r.busiestBin, 17);
+    QCOMPARE(r.busiestHour, 17);
+    QCOMPARE(r.busiestHourPersons, 30);
+    QCOMPARE(r.busiestDay, QDate(2024, 3, 5));
+    QCOMPARE(r.daysWithRecords, 1);
+    QCOMPARE(r.dailyAverage, 40.0);
+    // Aligned hour for hour.
+    QCOMPARE(r.earlier.size(), r.bins.size());
+    QCOMPARE(r.earlier[9].persons, 20);
+    QCOMPARE(r.earlier[12].persons, 5);
+    QCOMPARE(r.earlier[9].start, QDateTime(QDate(2024, 2, 27), QTime(9, 0)));
+    QCOMPARE(r.hourByWeekday[1][9], 10);
+    QCOMPARE(r.hourByWeekday[1][17], 30);
+
+    // Nothing a week earlier: no change to show, rather than a division by 0.
+    const report::Report alone =
+        report::makeReport({dir.path(), QString(), Span::Day, QDate(2024, 3, 19)}, kIso);
+    QCOMPARE(alone.earlierTotal, 0);
+    QVERIFY(!alone.changePercent);
+    QVERIFY(!alone.busiestBin);
+    QVERIFY(!alone.busiestHour);
+    QVERIFY(!alone.busiestDay.isValid());
+}
+
+void TestReport::monthFigures()
+{
+    QTemporaryDir dir;
+    // Two days of March with records, and February's 29th, which March has no
+    // match for... it does; February's 30th does not exist, March's 31st has
+    // none a month earlier.
+    QVERIFY(writeAll(dir.path(), {QStringLiteral("|2024-03-04|10:15:00,10;18:15:00,30"),
+                                  QStringLiteral("|2024-03-31|10:15:00,20"),
+                                  QStringLiteral("|2024-02-29|10:15:00,8")}));
+    const report::Report r =
+        report::makeReport({dir.path(), QString(), Span::Month, QDate(2024, 3, 20)}, kIso);
+    QCOMPARE(r.first, QDate(2024, 3, 1));
+    QCOMPARE(r.last, QDate(2024, 3, 31));
+    QCOMPARE(r.bins.size(), 31);
+    QCOMPARE(r.total, 60);
+    QCOMPARE(r.daysWithRecords, 2);
+    QCOMPARE(r.dailyAverage, 30.0);
+    QCOMPARE(r.busiestDay, QDate(2024, 3, 4));
+    QCOMPARE(r.busiestDayPersons, 40);
+    // 10:00 adds up over the days: 30 against 18:00's 30 goes to the first.
+    QCOMPARE(r.busiestHour, 10);
+    QCOMPARE(r.busiestHourPersons, 30);
+    QCOMPARE(r.earlierFirst, QDate(2024, 2, 1));
+    QCOMPARE(r.earlierTotal, 8);
+    QCOMPARE(r.earlier.size(), 31);
+    QCOMPARE(r.earlier[28].persons, 8);
+    QCOMPARE(r.earlier[28].start.date(), QDate(2024, 2, 29));
+    QCOMPARE(r.earlier[30].persons, 0);
+    QCOMPARE(*r.changePercent, 650.0);
+}
+
+void TestReport::locations()
+{
+    QTemporaryDir dir;
+    QVERIFY(writeAll(dir.path(), {QStringLiteral("Hall A|2024-03-05|10:15:00,3"),
+                                  QStringLiteral("Hala Łódź|2024-03-06|11:15:00,5"),
+                                  QStringLiteral("|2024-03-05|12:15:00,7")}));
+    // Not daily files: a monthly file, an event log, a name that is no date.
+    for (const char *name : {"Hall A_202403.csv", "Hall A_20240305.txt", "notes_20241399.csv"}) {
+        QFile f(dir.filePath(QString::fromUtf8(name)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(report::locationsIn(dir.path()),
+             (QStringList{QString(), QStringLiteral("Hala Łódź"), QStringLiteral("Hall A")}));
+}
+
+void TestReport::spans_data()
+{
+    QTest::addColumn<int>("span");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QDate>("first");
+    QTest::addColumn<QDate>("last");
+    QTest::newRow("day") << int(Span::Day) << QDate(2024, 3, 5) << QDate(2024, 3, 5)
+                         << QDate(2024, 3, 5);
+    QTest::newRow("week from Sunday")
+        << int(Span::Week) << QDate(2024, 3, 10) << QDate(2024, 3, 4) << QDate(2024, 3, 10);
+    QTest::newRow("week from Monday")
+        << int(Span::Week) << QDate(2024, 3, 4) << QDate(2024, 3, 4) << QDate(2024, 3, 10);
+    QTest::newRow("week across a year")
+        << int(Span::Week) << QDate(2025, 1, 1) << QDate(2024, 12, 30) << QDate(2025, 1, 5);
+    QTest::newRow("leap February")
+        << int(Span::Month) << QDate(2024, 2, 10) << QDate(2024, 2, 1) << QDate(2024, 2, 29);
+}
+
+void TestReport::spans()
+{
+    QFETCH(int, span);
+    QFETCH(QDate, date);
+    QTEST(report::spanFirst(Span(span), date), "first");
+    QTEST(report::spanLast(Span(span), date), "last");
+}
+
+QTEST_GUILESS_MAIN(TestReport)
+#include "tst_report.moc"
