@@ -24,34 +24,34 @@ using report::Span;
 namespace
 {
 
-struct BinSpec {
+struct BinShape {
     qint64 persons = 0;
     bool incomplete = false;
     int widerHours = 0; // the period began this many hours before the bin
 };
 
-// Hourly bins of a day from 00:00, one per spec, the wider periods' earlier
+// Hourly bins of a day from 00:00, one per shape, the wider periods' earlier
 // bins covered as the report marks them.
-QList<Bin> hourBins(const QDate &day, const QList<BinSpec> &specs)
+QList<Bin> hourBins(const QDate &day, const QList<BinShape> &shapes)
 {
     QList<Bin> bins;
-    for (qsizetype i = 0; i < specs.size(); ++i) {
+    for (qsizetype i = 0; i < shapes.size(); ++i) {
         Bin bin;
         bin.start = QDateTime(day, QTime(int(i), 0));
         bin.end = bin.start.addSecs(3600);
         bin.label = bin.start.toString(QStringLiteral("HH:mm"));
-        bin.persons = specs[i].persons;
-        bin.incomplete = specs[i].incomplete;
-        bin.wider = specs[i].widerHours > 0;
-        bin.periodStart = bin.start.addSecs(-3600 * specs[i].widerHours);
-        for (int back = 1; back <= specs[i].widerHours && i - back >= 0; ++back)
+        bin.persons = shapes[i].persons;
+        bin.incomplete = shapes[i].incomplete;
+        bin.wider = shapes[i].widerHours > 0;
+        bin.periodStart = bin.start.addSecs(-3600 * shapes[i].widerHours);
+        for (int back = 1; back <= shapes[i].widerHours && i - back >= 0; ++back)
             bins[i - back].covered = true;
         bins.append(bin);
     }
     return bins;
 }
 
-Report dayReport(const QList<BinSpec> &now, const QList<BinSpec> &before)
+Report dayReport(const QList<BinShape> &now, const QList<BinShape> &before)
 {
     Report r;
     r.span = Span::Day;
@@ -71,7 +71,7 @@ Report dayReport(const QList<BinSpec> &now, const QList<BinSpec> &before)
 // A day with traffic from 6 to 21, an incomplete hour and a wider period.
 Report busyDay()
 {
-    QList<BinSpec> now(24), before(24);
+    QList<BinShape> now(24), before(24);
     for (int h = 6; h < 22; ++h) {
         now[h].persons = 10 + 3 * h;
         before[h].persons = 8 + 2 * h;
@@ -112,24 +112,24 @@ private slots:
 
 void TestReportChart::bars_data()
 {
-    QTest::addColumn<QList<BinSpec>>("specs");
+    QTest::addColumn<QList<BinShape>>("shapes");
     QTest::addColumn<QList<qreal>>("edges"); // from, to of each bar
     QTest::addColumn<QList<qint64>>("persons");
-    QTest::newRow("plain hours") << QList<BinSpec>{{5}, {0}, {7, true}}
+    QTest::newRow("plain hours") << QList<BinShape>{{5}, {0}, {7, true}}
                                  << QList<qreal>{0, 1, 1, 2, 2, 3} << QList<qint64>{5, 0, 7};
     QTest::newRow("wider period over two covered bins")
-        << QList<BinSpec>{{1}, {0}, {0}, {9, false, 2}, {4}} << QList<qreal>{0, 1, 1, 4, 4, 5}
+        << QList<BinShape>{{1}, {0}, {0}, {9, false, 2}, {4}} << QList<qreal>{0, 1, 1, 4, 4, 5}
         << QList<qint64>{1, 9, 4};
     QTest::newRow("wider period from before the first bin")
-        << QList<BinSpec>{{0}, {6, false, 3}} << QList<qreal>{0, 2} << QList<qint64>{6};
+        << QList<BinShape>{{0}, {6, false, 3}} << QList<qreal>{0, 2} << QList<qint64>{6};
 }
 
 void TestReportChart::bars()
 {
-    QFETCH(QList<BinSpec>, specs);
+    QFETCH(QList<BinShape>, shapes);
     QFETCH(QList<qreal>, edges);
     QFETCH(QList<qint64>, persons);
-    const QList<Bin> bins = hourBins(QDate(2026, 12, 14), specs);
+    const QList<Bin> bins = hourBins(QDate(2026, 12, 14), shapes);
     const QList<reportchart::Bar> bars = reportchart::barsOf(bins);
     QList<qreal> gotEdges;
     QList<qint64> gotPersons;
@@ -256,8 +256,8 @@ void TestReportChart::chartShowsTheReport()
 void TestReportChart::marksOnlyWhatThereIs()
 {
     // Complete data: neither note, and no empty report breaks the axes.
-    for (const Report &r : {dayReport(QList<BinSpec>(24, {3}), QList<BinSpec>(24, {2})),
-                            dayReport(QList<BinSpec>(24), QList<BinSpec>(24))}) {
+    for (const Report &r : {dayReport(QList<BinShape>(24, {3}), QList<BinShape>(24, {2})),
+                            dayReport(QList<BinShape>(24), QList<BinShape>(24))}) {
         std::unique_ptr<QChart> chart(reportchart::make(r));
         QStringList names;
         for (QAbstractSeries *s : chart->series())
