@@ -1,6 +1,7 @@
 #include "collect/collect_settings.h"
 
-#include <QFile>
+#include "core/password_file.h"
+
 #include <QFileInfo>
 #include <QSettings>
 
@@ -96,22 +97,10 @@ std::optional<Credentials> readCredentials(const CollectSettings &settings, QStr
     const QString &path = settings.passwordFile;
     if (path.isEmpty())
         return credentials;
-    const QFileInfo info(path);
-    if (!info.isFile()) {
-        *error = QStringLiteral("no password file %1").arg(path);
+    const std::optional<QByteArray> password = readPasswordFile(path, error);
+    if (!password)
         return std::nullopt;
-    }
-    const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
-    if (info.permissions() & others) {
-        *error = QStringLiteral("%1 may be read by others: chmod 600 it").arg(path);
-        return std::nullopt;
-    }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read %1").arg(path);
-        return std::nullopt;
-    }
-    credentials.password = QString::fromUtf8(f.readLine()).remove(u'\n').remove(u'\r');
+    credentials.password = QString::fromUtf8(*password);
     return credentials;
 }
 

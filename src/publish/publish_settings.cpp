@@ -3,15 +3,8 @@
 #include "publish/publish_keys.h"
 #include "settings/profile_file.h"
 
-#include <QFile>
-#include <QFileInfo>
-
-#include <sys/stat.h>
-
 namespace
 {
-
-constexpr qint64 kMaxPasswordFileBytes = 4096;
 
 bool isTopicSafePrefix(const QString &prefix)
 {
@@ -94,30 +87,4 @@ PublishSettings loadPublishSettings(const QString &path, const QString &location
     if (s.http.port < 0 || s.http.port > 65535)
         s.http.port = 0;
     return s;
-}
-
-std::optional<QByteArray> readPasswordFile(const QString &path, QString *error)
-{
-    struct stat st {
-    };
-    const QByteArray name = QFile::encodeName(path);
-    if (::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        *error = QStringLiteral("the password file %1 cannot be read").arg(path);
-        return std::nullopt;
-    }
-    if ((st.st_mode & (S_IRGRP | S_IROTH)) != 0) {
-        *error = QStringLiteral("the password file %1 may be read by others than its owner "
-                                "(chmod 600 %1)")
-                     .arg(path);
-        return std::nullopt;
-    }
-    QFile f(path);
-    if (st.st_size > kMaxPasswordFileBytes || !f.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("the password file %1 cannot be read").arg(path);
-        return std::nullopt;
-    }
-    QByteArray line = f.readLine(kMaxPasswordFileBytes);
-    while (line.endsWith('\n') || line.endsWith('\r'))
-        line.chop(1);
-    return line;
 }

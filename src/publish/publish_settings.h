@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/password_file.h" // readPasswordFile, for the [Mqtt] PasswordFile
+
 #include <QString>
 #include <QtGlobal>
 
@@ -47,8 +49,3 @@ PublishSettings loadPublishSettings(const QString &settingsPath, const QString &
 // "+", "#", blanks and control characters) becomes one "_", and "_" at
 // either end goes. "counter" when nothing is left.
 QString topicSafeId(const QString &text);
-
-// The password from a file that only its owner may read: its first line.
-// Nothing, with the reason in `error`, when the file cannot be read or its
-// group or others may read it.
-std::optional<QByteArray> readPasswordFile(const QString &path, QString *error);
