@@ -1,11 +1,11 @@
 #include "headless.h"
 
 #include "app/line_stream.h"
-#include "app/shutdown_signals.h"
-#include "core/clock.h"
-#include "core/environment.h"
-#include "core/monitor.h"
-#include "core/regional_format.h"
+#include "base/clock.h"
+#include "base/environment.h"
+#include "base/regional_format.h"
+#include "base/shutdown_signals.h"
+#include "monitor/monitor.h"
 #include "publish/publishing.h"
 
 #include <QCoreApplication>

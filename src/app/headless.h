@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/monitor_view.h"
-#include "core/prompts.h"
+#include "monitor/monitor_view.h"
+#include "monitor/prompts.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #include "report_command.h"
 
-#include "core/environment.h"
-#include "core/regional_format.h"
+#include "base/environment.h"
+#include "base/regional_format.h"
 #include "report/report.h"
 #include "report/report_export.h"
 #include "reportchart/report_chart.h"

@@ -1,10 +1,10 @@
 // talvik90-collect: the monitors' MQTT messages into PostgreSQL, and the
 // alarms of every counter. Headless; settings in an INI file and options.
 
-#include "app/shutdown_signals.h"
+#include "base/app_info.h"
+#include "base/shutdown_signals.h"
 #include "collect/collect_settings.h"
 #include "collect/collector.h"
-#include "core/app_info.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/clock.h"
 #include "collect/opening_hours.h"
-#include "core/clock.h"
 
 #include <QDateTime>
 #include <QHash>

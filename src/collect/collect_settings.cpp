@@ -1,6 +1,6 @@
 #include "collect/collect_settings.h"
 
-#include "core/password_file.h"
+#include "base/password_file.h"
 
 #include <QFileInfo>
 #include <QSettings>

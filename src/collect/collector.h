@@ -1,10 +1,10 @@
 #pragma once
 
+#include "base/clock.h"
 #include "collect/alarm_book.h"
 #include "collect/collect_settings.h"
 #include "collect/database.h"
 #include "collect/mqtt_client.h"
-#include "core/clock.h"
 
 #include <QObject>
 #include <QTimer>

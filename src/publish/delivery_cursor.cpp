@@ -1,8 +1,8 @@
 #include "delivery_cursor.h"
 
+#include "base/text_file.h"
 #include "publish/messages.h"
 #include "recording/file_names.h"
-#include "recording/text_file.h"
 
 namespace deliverycursor
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/monitor_event.h"
+#include "monitor/monitor_event.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/password_file.h" // readPasswordFile, for the [Mqtt] PasswordFile
+#include "base/password_file.h" // readPasswordFile, for the [Mqtt] PasswordFile
 
 #include <QString>
 #include <QtGlobal>

@@ -1,7 +1,7 @@
 #include "publishing.h"
 
-#include "core/app_info.h"
-#include "core/monitor.h"
+#include "base/app_info.h"
+#include "monitor/monitor.h"
 #include "publish/delivery_cursor.h"
 #include "publish/mqtt_client.h"
 #include "publish/record_delivery.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/monitor_event.h"
-#include "core/regional_format.h"
+#include "base/regional_format.h"
+#include "monitor/monitor_event.h"
 #include "publish/messages.h"
 #include "publish/publish_settings.h"
 

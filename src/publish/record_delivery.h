@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/regional_format.h"
+#include "base/regional_format.h"
 #include "publish/messages.h"
 #include "publish/replay_reader.h"
 

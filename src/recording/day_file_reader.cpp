@@ -1,8 +1,8 @@
 #include "day_file_reader.h"
 
-#include "core/cp1250.h"
-#include "core/regional_format.h"
-#include "core/regular_file.h"
+#include "base/cp1250.h"
+#include "base/regional_format.h"
+#include "base/regular_file.h"
 
 #include <QByteArrayView>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "file_names.h"
 
-#include "recording/text_file.h"
+#include "base/text_file.h"
 
 namespace filenames
 {

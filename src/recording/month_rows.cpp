@@ -1,7 +1,7 @@
 #include "month_rows.h"
 
-#include "core/error_letters.h"
-#include "core/regional_format.h"
+#include "base/regional_format.h"
+#include "recording/error_letters.h"
 
 namespace monthrows
 {

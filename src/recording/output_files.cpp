@@ -1,10 +1,10 @@
 #include "output_files.h"
 
-#include "core/error_letters.h"
-#include "core/regional_format.h"
+#include "base/regional_format.h"
+#include "base/text_file.h"
+#include "recording/error_letters.h"
 #include "recording/file_names.h"
 #include "recording/month_rows.h"
-#include "recording/text_file.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #include "output_lock.h"
 
+#include "base/text_file.h"
 #include "recording/file_names.h"
-#include "recording/text_file.h"
 
 #include <QFile>
 #include <QFileInfo>

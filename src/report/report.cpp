@@ -1,9 +1,9 @@
 #include "report.h"
 
-#include "core/regional_format.h"
+#include "base/regional_format.h"
+#include "base/text_file.h"
 #include "recording/day_file_reader.h"
 #include "recording/file_names.h"
-#include "recording/text_file.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "report_export.h"
 
-#include "core/regional_format.h"
+#include "base/regional_format.h"
 #include "report/report_table.h"
 
 #include <QFile>

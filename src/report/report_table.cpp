@@ -1,6 +1,6 @@
 #include "report_table.h"
 
-#include "core/regional_format.h"
+#include "base/regional_format.h"
 
 namespace report
 {

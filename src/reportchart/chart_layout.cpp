@@ -1,6 +1,6 @@
 #include "chart_layout.h"
 
-#include "core/regional_format.h"
+#include "base/regional_format.h"
 
 #include <QSet>
 

@@ -1,6 +1,6 @@
 #include "report_chart.h"
 
-#include "core/regional_format.h"
+#include "base/regional_format.h"
 #include "reportchart/chart_layout.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "settings_file.h"
 
-#include "recording/text_file.h"
+#include "base/text_file.h"
 #include "settings/profile_file.h"
 #include "settings/settings_keys.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/environment.h"
+#include "base/environment.h"
 #include "settings/settings.h"
 
 #include <QString>

@@ -1,8 +1,8 @@
 #include "about_window.h"
 
-#include "core/cp1250.h"
-#include "core/language_file.h"
-#include "core/regular_file.h"
+#include "base/cp1250.h"
+#include "base/language_file.h"
+#include "base/regular_file.h"
 #include "widgets/window_placement.h"
 
 #include <QFrame>

@@ -1,7 +1,7 @@
 #include "application.h"
 
-#include "core/app_info.h"
-#include "core/language_file.h"
+#include "base/app_info.h"
+#include "base/language_file.h"
 
 #include <QLibraryInfo>
 #include <QMessageBox>

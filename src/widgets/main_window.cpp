@@ -1,7 +1,7 @@
 #include "main_window.h"
 
-#include "core/language_file.h"
-#include "core/monitor.h"
+#include "base/language_file.h"
+#include "monitor/monitor.h"
 #include "settings/profile_file.h"
 #include "widgets/about_window.h"
 #include "widgets/application.h"

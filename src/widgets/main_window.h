@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/monitor_view.h"
+#include "monitor/monitor_view.h"
 #include "settings/settings.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/monitor.h"
+#include "monitor/monitor.h"
 #include "widgets/about_window.h"
 #include "widgets/main_window.h"
 #include "widgets/report_window.h"

@@ -1,6 +1,6 @@
 #include "report_presenter.h"
 
-#include "core/clock.h"
+#include "base/clock.h"
 #include "recording/file_names.h"
 
 ReportPresenter::ReportPresenter(const Clock &clock, const RegionalFormat &format, QObject *parent)

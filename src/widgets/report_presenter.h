@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/regional_format.h"
+#include "base/regional_format.h"
 #include "report/report.h"
 #include "widgets/report_selection.h"
 #include "widgets/report_table_model.h"

@@ -1,6 +1,6 @@
 #include "report_table_model.h"
 
-#include "core/regional_format.h"
+#include "base/regional_format.h"
 #include "reportchart/chart_layout.h"
 
 #include <QBrush>

@@ -1,6 +1,6 @@
 #include "report_window.h"
 
-#include "core/monitor.h"
+#include "monitor/monitor.h"
 #include "recording/file_names.h"
 #include "report/report_export.h"
 #include "reportchart/chart_layout.h"

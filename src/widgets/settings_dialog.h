@@ -1,7 +1,7 @@
 #pragma once
 
-#include "link/counter_poller.h"
-#include "settings/port_list.h"
+#include "link/port_list.h"
+#include "monitor/counter_poller.h"
 #include "settings/settings.h"
 #include "widgets/count_font_dialog.h"
 

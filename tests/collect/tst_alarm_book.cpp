@@ -1,6 +1,6 @@
+#include "base/clock.h"
 #include "collect/alarm_book.h"
 #include "collect/opening_hours.h"
-#include "core/clock.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 // The rows of the monthly summary file: how a row splits into fields, and
 // how a record grows today's row or adds one.
-#include "core/regional_format.h"
+#include "base/regional_format.h"
 #include "recording/month_rows.h"
 
 #include <QtTest>

@@ -3,7 +3,7 @@
 // Daily files written by hand for the report tests: exactly the bytes the
 // monitor writes (Windows-1250, CR LF, location line, header, rows).
 
-#include "core/cp1250.h"
+#include "base/cp1250.h"
 #include "recording/file_names.h"
 
 #include <QByteArray>

@@ -3,7 +3,7 @@
 // change (TZ=Europe/Warsaw), and files that are not regular files.
 #include "day_files.h"
 
-#include "core/regional_format.h"
+#include "base/regional_format.h"
 #include "recording/day_file_reader.h"
 
 #include <QTemporaryDir>

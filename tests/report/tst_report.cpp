@@ -3,7 +3,7 @@
 // days (TZ=Europe/Warsaw), locations, month boundaries and the figures.
 #include "day_files.h"
 
-#include "core/regional_format.h"
+#include "base/regional_format.h"
 #include "report/report.h"
 
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 // and Polish locale), XLSX through openpyxl, HTML escaped with its chart.
 #include "day_files.h"
 
-#include "core/regional_format.h"
+#include "base/regional_format.h"
 #include "report/report.h"
 #include "report/report_export.h"
 

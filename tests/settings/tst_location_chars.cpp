@@ -1,6 +1,6 @@
 // The characters a location may hold: those that make a valid part of a
 // file name everywhere the files travel, the Polish letters among them.
-#include "core/cp1250.h"
+#include "base/cp1250.h"
 #include "settings/location_chars.h"
 
 #include <QtTest>

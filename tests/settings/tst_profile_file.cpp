@@ -1,5 +1,5 @@
 // The profile rules the settings file is read and written by.
-#include "core/regular_file.h"
+#include "base/regular_file.h"
 #include "settings/profile_file.h"
 #include "support/odd_files.h"
 #include "support/test_support.h"

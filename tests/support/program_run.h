@@ -7,7 +7,7 @@
 // files it wrote read back. A run may own a simulated counter kept at a link
 // in its folder, which outlives the program.
 
-#include "core/cp1250.h"
+#include "base/cp1250.h"
 #include "support/counter_fixture.h"
 
 #include <QDir>

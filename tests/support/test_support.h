@@ -4,13 +4,13 @@
 // prompts that answer from a script, file errors kept in a list, a temporary
 // folder with file helpers, and a monitor set up in one.
 
-#include "core/clock.h"
-#include "core/cp1250.h"
-#include "core/environment.h"
-#include "core/monitor.h"
-#include "core/monitor_view.h"
-#include "core/prompts.h"
-#include "core/regional_format.h"
+#include "base/clock.h"
+#include "base/cp1250.h"
+#include "base/environment.h"
+#include "base/regional_format.h"
+#include "monitor/monitor.h"
+#include "monitor/monitor_view.h"
+#include "monitor/prompts.h"
 #include "recording/file_errors.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 // The about window: its built-in text, "info.dat" in place of it, and its
 // caption from the language file.
-#include "core/regular_file.h"
+#include "base/regular_file.h"
 #include "support/odd_files.h"
 #include "widgets/windows_fixture.h"
 

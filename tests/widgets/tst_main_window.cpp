@@ -2,7 +2,7 @@
 // the caption, the renewal of caption and file names after the settings
 // dialog, the about button, the on-screen log's last 201 lines and the
 // beginnings of its lines, and the program's icon on every window.
-#include "recording/event_log.h"
+#include "monitor/event_log.h"
 #include "widgets/count_digits.h"
 #include "widgets/count_font_dialog.h"
 #include "widgets/windows_fixture.h"

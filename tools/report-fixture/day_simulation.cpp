@@ -1,11 +1,11 @@
 #include "day_simulation.h"
 
-#include "core/error_letters.h"
-#include "core/monitor_texts.h"
-#include "core/regional_format.h"
+#include "base/regional_format.h"
+#include "base/text_file.h"
+#include "monitor/monitor_texts.h"
+#include "recording/error_letters.h"
 #include "recording/file_names.h"
 #include "recording/output_files.h"
-#include "recording/text_file.h"
 
 #include <QFile>
 #include <QRandomGenerator>

@@ -1,10 +1,10 @@
 // One record: the record line in the event log and its flush, the daily and
 // monthly rows, then the totals move on to the next period.
-#include "core/monitor_texts.h"
-#include "core/totals.h"
-#include "recording/event_log.h"
+#include "monitor/event_log.h"
+#include "monitor/monitor_texts.h"
+#include "monitor/recorder.h"
+#include "monitor/totals.h"
 #include "recording/output_files.h"
-#include "recording/recorder.h"
 #include "settings/settings.h"
 #include "support/test_support.h"
 

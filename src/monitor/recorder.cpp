@@ -1,9 +1,9 @@
 #include "recorder.h"
 
-#include "core/error_letters.h"
-#include "core/monitor_texts.h"
-#include "core/totals.h"
-#include "recording/event_log.h"
+#include "monitor/event_log.h"
+#include "monitor/monitor_texts.h"
+#include "monitor/totals.h"
+#include "recording/error_letters.h"
 #include "recording/file_errors.h"
 #include "recording/output_files.h"
 #include "settings/settings.h"

@@ -1,6 +1,6 @@
 #include "password_file.h"
 
-#include "core/regular_file.h"
+#include "base/regular_file.h"
 
 #include <algorithm>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 // The settings dialog's port list on a folder tree that stands for /dev, the
 // port an entry or a typed text means, and the hint shown for a port that did
 // not open.
-#include "settings/port_list.h"
+#include "link/port_list.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // The event log: the lines on the screen, and the lines waiting for the next
 // flush to the day's log file.
-#include "recording/event_log.h"
+#include "monitor/event_log.h"
 #include "recording/output_files.h"
 #include "support/odd_files.h"
 #include "support/test_support.h"

@@ -1,7 +1,7 @@
 #include "text_file.h"
 
-#include "core/cp1250.h"
-#include "core/regular_file.h"
+#include "base/cp1250.h"
+#include "base/regular_file.h"
 
 #include <QDir>
 #include <QFile>

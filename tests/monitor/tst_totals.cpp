@@ -1,8 +1,8 @@
 // The totals the monitor keeps: the increment across the counter's turn past
 // 999999, the error letters of a record period, and how readings, records
 // and a zeroing move count, base and last reading.
-#include "core/error_letters.h"
-#include "core/totals.h"
+#include "monitor/totals.h"
+#include "recording/error_letters.h"
 
 #include <QtTest>
 

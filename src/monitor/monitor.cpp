@@ -1,10 +1,10 @@
 #include "monitor.h"
 
-#include "core/app_info.h"
-#include "core/clock.h"
-#include "core/monitor_view.h"
-#include "core/prompts.h"
+#include "base/app_info.h"
+#include "base/clock.h"
 #include "link/counter_protocol.h"
+#include "monitor/monitor_view.h"
+#include "monitor/prompts.h"
 #include "recording/file_names.h"
 
 namespace

@@ -1,9 +1,9 @@
 #include "counter_poller.h"
 
-#include "core/monitor_texts.h"
-#include "core/totals.h"
 #include "link/counter_protocol.h"
-#include "recording/event_log.h"
+#include "monitor/event_log.h"
+#include "monitor/monitor_texts.h"
+#include "monitor/totals.h"
 
 namespace
 {

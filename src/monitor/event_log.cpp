@@ -1,11 +1,11 @@
 #include "event_log.h"
 
-#include "core/clock.h"
-#include "core/monitor_view.h"
-#include "core/regional_format.h"
+#include "base/clock.h"
+#include "base/regional_format.h"
+#include "base/text_file.h"
+#include "monitor/monitor_view.h"
 #include "recording/file_errors.h"
 #include "recording/output_files.h"
-#include "recording/text_file.h"
 
 #include <QFileInfo>
 

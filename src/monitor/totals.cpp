@@ -1,6 +1,6 @@
 #include "totals.h"
 
-#include "core/error_letters.h"
+#include "recording/error_letters.h"
 
 qint32 incrementBetween(qint32 base, qint32 count)
 {

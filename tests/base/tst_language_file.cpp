@@ -1,8 +1,8 @@
 // "lang.dat": how its lines are split, how a table of lines is applied, and
 // which line sets which of the monitor's texts.
-#include "core/language_file.h"
-#include "core/monitor_texts.h"
-#include "core/regular_file.h"
+#include "base/language_file.h"
+#include "base/regular_file.h"
+#include "monitor/monitor_texts.h"
 #include "support/odd_files.h"
 #include "support/test_support.h"
 

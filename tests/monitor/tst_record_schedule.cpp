@@ -1,7 +1,7 @@
 // When records fall due: clock-aligned slots, the on-change mode, the slot
 // held while a zeroing's old total stands, and a record made outside the
 // schedule.
-#include "recording/record_schedule.h"
+#include "monitor/record_schedule.h"
 #include "settings/settings.h"
 
 #include <QtTest>

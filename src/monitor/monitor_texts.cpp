@@ -1,6 +1,6 @@
 #include "monitor_texts.h"
 
-#include "core/language_file.h"
+#include "base/language_file.h"
 
 namespace
 {
