@@ -5,6 +5,7 @@
 #include "base/shutdown_signals.h"
 #include "collect/collect_settings.h"
 #include "collect/collector.h"
+#include "wire/topics.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -21,7 +22,8 @@ const char kDescription[] =
     R"(Stores the TALVIK90 monitors' MQTT messages in PostgreSQL and raises alarms.
 
 Settings file (INI, UTF-8), every key optional:
-  [Broker]   Host=127.0.0.1  Port=1883  ClientId=talvik90-collect  Prefix=talvik90
+  [Broker]   Host=127.0.0.1  Port=1883  ClientId=talvik90-collect
+             Prefix=talvik90 (levels of A-Z a-z 0-9 _ - joined by '/')
              ShareGroup= (empty: one collector; a name: collectors of that
              group split the load through $share/<group>/...)
              User=NAME  PasswordFile=FILE (first line; readable by its owner only)
@@ -114,9 +116,9 @@ int main(int argc, char **argv)
     number(batchDelay, &settings.batchDelayMs, 0);
     if (parser.isSet(noAlarms))
         settings.alarms = false;
-    if (!collect::isSafeCounterId(settings.prefix))
-        errors.append(QStringLiteral("the prefix must be letters, digits, '_', '-' or '.'"));
-    collect::Credentials credentials;
+    if (const QString problem = wire::prefixProblem(settings.prefix); !problem.isEmpty())
+        errors.append(QStringLiteral("prefix \"%1\": %2").arg(settings.prefix, problem));
+    mqtt::Credentials credentials;
     QString credentialsError;
     if (const auto read = collect::readCredentials(settings, &credentialsError))
         credentials = *read;

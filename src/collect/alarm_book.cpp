@@ -1,5 +1,7 @@
 #include "collect/alarm_book.h"
 
+#include "wire/fields.h"
+
 namespace collect
 {
 
@@ -96,11 +98,11 @@ void AlarmBook::onLinkState(const QString &id, bool up)
 
 void AlarmBook::onEvent(const QString &id, const QString &kind)
 {
-    if (kind == QLatin1String("link_lost"))
+    if (kind == wire::eventkind::kLinkLost)
         onLinkState(id, false);
-    else if (kind == QLatin1String("link_restored"))
+    else if (kind == wire::eventkind::kLinkRestored)
         onLinkState(id, true);
-    else if (kind == QLatin1String("photocell_blocked"))
+    else if (kind == wire::eventkind::kPhotocellBlocked)
         counter(id).blockedEventSinceRecord = true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "wire/topics.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonObject>
@@ -9,22 +11,10 @@
 #include <variant>
 
 // What the monitors publish, read from a topic and a UTF-8 JSON payload.
-// Nothing here trusts the message: every field is checked, and a counter id
-// must be safe as a topic level and a key before it goes anywhere.
+// Nothing here trusts the message: every field is checked, and the topic
+// (wire::parseTopic) only yields a counter id of the wire's rule.
 namespace collect
 {
-
-enum class MessageKind { Record, State, Availability, Event };
-
-struct Topic {
-    QString counter;
-    MessageKind kind;
-};
-
-// "<prefix>/<counter>/<kind>"; nullopt for any other topic or an unsafe id.
-std::optional<Topic> parseTopic(const QString &prefix, const QString &topic);
-// Letters, digits, '_', '-' and '.', 1 to 64 characters.
-bool isSafeCounterId(const QString &id);
 
 struct Record {
     QString counter;
@@ -63,10 +53,6 @@ struct Invalid {
 using Message = std::variant<Record, State, Availability, Event, Invalid>;
 
 // One message; Invalid with the reason when it cannot be used.
-Message parseMessage(const Topic &topic, const QByteArray &payload);
-
-// ISO 8601 with seconds and a UTC offset ("Z" or "+01:00"); nullopt without one.
-std::optional<QDateTime> parseOffsetTime(const QString &text);
-QString normalisedKind(const QString &kind);
+Message parseMessage(const wire::Topic &topic, const QByteArray &payload);
 
 } // namespace collect

@@ -1,7 +1,5 @@
 #include "collect/collect_settings.h"
 
-#include "base/password_file.h"
-
 #include <QFileInfo>
 #include <QSettings>
 
@@ -91,17 +89,9 @@ QString siteOf(const CollectSettings &settings, const QString &counter)
     return dash > 0 ? counter.left(dash) : counter;
 }
 
-std::optional<Credentials> readCredentials(const CollectSettings &settings, QString *error)
+std::optional<mqtt::Credentials> readCredentials(const CollectSettings &settings, QString *error)
 {
-    Credentials credentials{settings.user, QString()};
-    const QString &path = settings.passwordFile;
-    if (path.isEmpty())
-        return credentials;
-    const std::optional<QByteArray> password = readPasswordFile(path, error);
-    if (!password)
-        return std::nullopt;
-    credentials.password = QString::fromUtf8(*password);
-    return credentials;
+    return mqtt::readCredentials(settings.user, settings.passwordFile, settings.caFile, error);
 }
 
 } // namespace collect

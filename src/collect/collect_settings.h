@@ -2,6 +2,7 @@
 
 #include "collect/alarm_book.h"
 #include "collect/opening_hours.h"
+#include "mqtt/credentials.h"
 
 #include <QHash>
 #include <QString>
@@ -20,7 +21,7 @@ struct CollectSettings {
     QString brokerHost = QStringLiteral("127.0.0.1");
     int brokerPort = 1883;
     QString clientId = QStringLiteral("talvik90-collect");
-    QString prefix = QStringLiteral("talvik90");
+    QString prefix = QStringLiteral("talvik90"); // levels joined by "/" (wire::prefixProblem)
     // Empty: plain subscriptions (one collector). Set, several collectors of
     // the group split the load ($share/<group>/...); see the design notes for
     // what mosquitto 2.0.11 did to such sessions across its restart.
@@ -51,12 +52,9 @@ CollectSettings loadSettings(const QString &path, QStringList *errors);
 // to its first '-' ("bldA-door1" -> "bldA"), else the whole id.
 QString siteOf(const CollectSettings &settings, const QString &counter);
 
-struct Credentials {
-    QString user;
-    QString password;
-};
-// The user, and the password from the first line of a file readable by its
-// owner alone; an error text otherwise.
-std::optional<Credentials> readCredentials(const CollectSettings &settings, QString *error);
+// The broker's user, the password from the first line of a file readable by
+// its owner alone, and a readable CA file (mqtt::readCredentials); an error
+// text otherwise.
+std::optional<mqtt::Credentials> readCredentials(const CollectSettings &settings, QString *error);
 
 } // namespace collect

@@ -1,5 +1,9 @@
 #include "collect/collector.h"
 
+#include "wire/fields.h"
+#include "wire/topics.h"
+#include "wire/wire_time.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -15,8 +19,9 @@ QStringList topics(const QString &prefix, const QString &shareGroup)
     QStringList list;
     const QString lead =
         shareGroup.isEmpty() ? prefix : QStringLiteral("$share/%1/%2").arg(shareGroup, prefix);
-    for (const char *kind : {"record", "state", "availability", "event"})
-        list.append(lead + QStringLiteral("/+/") + QLatin1String(kind));
+    for (const wire::Leaf leaf :
+         {wire::Leaf::Record, wire::Leaf::State, wire::Leaf::Availability, wire::Leaf::Event})
+        list.append(wire::filter(lead, leaf));
     return list;
 }
 
@@ -33,7 +38,7 @@ QString shown(const QString &text)
 
 } // namespace
 
-Collector::Collector(CollectSettings settings, Credentials credentials, const Clock &clock,
+Collector::Collector(CollectSettings settings, mqtt::Credentials credentials, const Clock &clock,
                      QObject *parent)
     : QObject(parent), m_settings(std::move(settings)), m_credentials(std::move(credentials)),
       m_clock(clock),
@@ -69,7 +74,7 @@ void Collector::openDatabase()
         databaseLost(error);
         return;
     }
-    m_databaseBackoffS = 1;
+    m_databaseBackOff.reset();
     if (m_databaseReportedDown || !m_databaseEverUp)
         log(m_databaseEverUp ? QStringLiteral("database connection restored")
                              : QStringLiteral("database connected"));
@@ -78,35 +83,32 @@ void Collector::openDatabase()
         m_databaseEverUp = true;
         for (const auto &[counter, kind] : m_database.openAlarms(&error))
             m_alarms.restoreActive(counter, kind);
-        collect::MqttClient::Options store;
+        mqtt::Client::Options store;
         store.host = m_settings.brokerHost;
         store.port = m_settings.brokerPort;
         store.clientId = m_settings.clientId;
+        store.credentials = m_credentials;
+        store.protocol = mqtt::Client::Protocol::V5;
         store.persistentSession = true;
-        store.sessionExpiryS = m_settings.sessionExpiryS;
-        store.keepaliveS = m_settings.keepaliveS;
-        store.caFile = m_settings.caFile;
-        store.user = m_credentials.user;
-        store.password = m_credentials.password;
+        store.sessionExpirySeconds = m_settings.sessionExpiryS;
+        store.keepAliveSeconds = m_settings.keepaliveS;
+        store.receiveMaximum = 65535;
         store.subscriptions = topics(m_settings.prefix, m_settings.shareGroup);
+        m_store = std::make_unique<mqtt::Client>(store);
         // Nothing goes to the broker while read messages are uncommitted.
-        m_store =
-            std::make_unique<collect::MqttClient>(store, [this] { return m_batch.isEmpty(); });
-        connect(m_store.get(), &collect::MqttClient::message, this, &Collector::onStoreMessage);
-        connect(m_store.get(), &collect::MqttClient::connectionChanged, this,
-                [this](bool up, const QString &d) { logBroker(QStringLiteral("broker"), up, d); });
+        m_store->setWriteGate([this] { return m_batch.isEmpty(); });
+        connect(m_store.get(), &mqtt::Client::messageReceived, this, &Collector::onStoreMessage);
+        reportBroker(*m_store, QStringLiteral("broker"));
         m_store->start();
         if (m_settings.alarms) {
-            collect::MqttClient::Options watch = store;
+            mqtt::Client::Options watch = store;
             watch.clientId = m_settings.clientId + QStringLiteral("-alarms");
             watch.persistentSession = false;
             watch.subscriptions = topics(m_settings.prefix, QString());
-            m_watch = std::make_unique<collect::MqttClient>(watch);
-            connect(m_watch.get(), &collect::MqttClient::message, this, &Collector::onWatchMessage);
-            connect(m_watch.get(), &collect::MqttClient::connectionChanged, this,
-                    [this](bool up, const QString &d) {
-                        logBroker(QStringLiteral("broker (alarms)"), up, d);
-                    });
+            m_watch = std::make_unique<mqtt::Client>(watch);
+            connect(m_watch.get(), &mqtt::Client::messageReceived, this,
+                    &Collector::onWatchMessage);
+            reportBroker(*m_watch, QStringLiteral("broker (alarms)"));
             m_watch->start();
             m_alarmTimer.start();
         }
@@ -127,19 +129,46 @@ void Collector::databaseLost(const QString &reason)
         m_store->setReadingPaused(true); // the broker keeps what we cannot store
     if (m_stopping)
         return;
-    m_databaseRetry.start(m_databaseBackoffS * 1000);
-    m_databaseBackoffS = std::min(m_databaseBackoffS * 2, 30);
+    m_databaseRetry.start(m_databaseBackOff.failed());
 }
 
-void Collector::logBroker(const QString &which, bool up, const QString &detail)
+void Collector::reportBroker(mqtt::Client &client, const QString &which)
 {
-    log(up ? QStringLiteral("%1 connected (%2)").arg(which, detail)
-           : QStringLiteral("%1 connection lost: %2 (trying again)").arg(which, detail));
+    const QString where =
+        QStringLiteral("%1:%2").arg(m_settings.brokerHost).arg(m_settings.brokerPort);
+    // Down is told once, until the client is connected again.
+    auto toldDown = std::make_shared<bool>(false);
+    connect(&client, &mqtt::Client::stateChanged, this,
+            [this, which, where, toldDown](mqtt::Client::State state) {
+                if (state != mqtt::Client::State::Connected)
+                    return;
+                *toldDown = false;
+                log(QStringLiteral("%1 connected (%2)").arg(which, where));
+            });
+    connect(&client, &mqtt::Client::errorOccurred, this,
+            [this, which, where, toldDown](mqtt::Client::Error error, const QString &reason) {
+                if (*toldDown || m_stopping)
+                    return;
+                *toldDown = true;
+                QString detail;
+                switch (error) {
+                case mqtt::Client::Error::Refused:
+                case mqtt::Client::Error::TlsError:
+                    detail = QStringLiteral("the broker refused the connection: ") + reason;
+                    break;
+                case mqtt::Client::Error::ConnectionLost:
+                    detail = QStringLiteral("connection lost: ") + reason;
+                    break;
+                default:
+                    detail = QStringLiteral("cannot connect to %1: %2").arg(where, reason);
+                }
+                log(QStringLiteral("%1 connection lost: %2 (trying again)").arg(which, detail));
+            });
 }
 
 void Collector::onStoreMessage(const QString &topic, const QByteArray &payload)
 {
-    const auto parts = parseTopic(m_settings.prefix, topic);
+    const auto parts = wire::parseTopic(m_settings.prefix, topic);
     const Message message = parts ? parseMessage(*parts, payload)
                                   : Message(Invalid{QStringLiteral("unexpected topic")});
     if (const auto *invalid = std::get_if<Invalid>(&message)) {
@@ -197,7 +226,7 @@ void Collector::commitBatch()
 
 void Collector::onWatchMessage(const QString &topic, const QByteArray &payload)
 {
-    const auto parts = parseTopic(m_settings.prefix, topic);
+    const auto parts = wire::parseTopic(m_settings.prefix, topic);
     if (!parts)
         return;
     const Message message = parseMessage(*parts, payload);
@@ -238,16 +267,15 @@ void Collector::publishAlarm(const AlarmChange &change)
 {
     if (!m_watch)
         return;
-    const QString topic = QStringLiteral("%1/%2/alarm/%3")
-                              .arg(m_settings.prefix, change.counter, alarmKindName(change.kind));
+    const QString topic =
+        wire::alarmTopic(m_settings.prefix, change.counter, alarmKindName(change.kind));
     QByteArray payload;
     if (change.raised) {
+        using namespace wire::field;
         payload = QJsonDocument(QJsonObject{
-                                    {QStringLiteral("kind"), alarmKindName(change.kind)},
-                                    {QStringLiteral("raised"),
-                                     change.time.toOffsetFromUtc(change.time.offsetFromUtc())
-                                         .toString(Qt::ISODate)},
-                                    {QStringLiteral("text"), change.text},
+                                    {kKind, alarmKindName(change.kind)},
+                                    {kRaised, wire::formatTime(change.time)},
+                                    {kText, change.text},
                                 })
                       .toJson(QJsonDocument::Compact);
     }

@@ -4,7 +4,8 @@
 #include "collect/alarm_book.h"
 #include "collect/collect_settings.h"
 #include "collect/database.h"
-#include "collect/mqtt_client.h"
+#include "mqtt/back_off.h"
+#include "mqtt/mqtt_client.h"
 
 #include <QObject>
 #include <QTimer>
@@ -16,8 +17,9 @@
 //
 // Storing: a persistent MQTT session, with a shared subscription when a
 // share group is set (several collectors split the load). Messages are acknowledged to the broker
-// only once their batch is committed (see MqttClient), so a collector that dies loses nothing: the
-// broker sends again what was not acknowledged, and the database keeps one row per (counter, time).
+// only once their batch is committed (the client's write gate stays shut while a batch waits, see
+// mqtt::Client), so a collector that dies loses nothing: the broker sends again what was not
+// acknowledged, and the database keeps one row per (counter, time).
 //
 // Alarms: a second, plain subscription (every message of every counter,
 // retained state and availability included) feeds the AlarmBook; changes go
@@ -27,8 +29,8 @@ class Collector : public QObject
 {
     Q_OBJECT
 public:
-    Collector(collect::CollectSettings settings, collect::Credentials credentials,
-              const Clock &clock, QObject *parent = nullptr);
+    Collector(collect::CollectSettings settings, mqtt::Credentials credentials, const Clock &clock,
+              QObject *parent = nullptr);
     ~Collector() override;
 
     void start();
@@ -47,21 +49,22 @@ private:
     void evaluateAlarms();
     void publishAlarm(const collect::AlarmChange &change);
     void log(const QString &line) const;
-    void logBroker(const QString &which, bool up, const QString &detail);
+    // One line each way: connected, and the first failure after it.
+    void reportBroker(mqtt::Client &client, const QString &which);
 
     collect::CollectSettings m_settings;
-    collect::Credentials m_credentials;
+    mqtt::Credentials m_credentials;
     const Clock &m_clock;
     collect::Database m_database;
     collect::AlarmBook m_alarms;
-    std::unique_ptr<collect::MqttClient> m_store;
-    std::unique_ptr<collect::MqttClient> m_watch;
+    std::unique_ptr<mqtt::Client> m_store;
+    std::unique_ptr<mqtt::Client> m_watch;
     collect::Batch m_batch;
     QList<collect::AlarmChange> m_unwrittenAlarms;
     QTimer m_batchTimer;
     QTimer m_databaseRetry;
     QTimer m_alarmTimer;
-    int m_databaseBackoffS = 1;
+    BackOff m_databaseBackOff{std::chrono::seconds(1), std::chrono::seconds(30)};
     bool m_databaseReportedDown = false;
     bool m_databaseEverUp = false;
     bool m_stopping = false;

@@ -1,8 +1,8 @@
 #include "delivery_cursor.h"
 
 #include "base/text_file.h"
-#include "publish/messages.h"
 #include "recording/file_names.h"
+#include "wire/wire_time.h"
 
 namespace deliverycursor
 {
@@ -26,7 +26,7 @@ std::optional<QDateTime> read(const QString &path, bool *missing)
 
 bool write(const QString &path, const QDateTime &time)
 {
-    return textfile::replaceLines(path, {messages::isoTime(time)});
+    return textfile::replaceLines(path, {wire::formatTime(time)});
 }
 
 } // namespace deliverycursor

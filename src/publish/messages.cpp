@@ -1,44 +1,37 @@
 #include "messages.h"
 
 #include "publish/publish_settings.h"
+#include "wire/fields.h"
+#include "wire/wire_time.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <cstdlib>
-
 namespace messages
 {
 
-QString isoTime(const QDateTime &t)
-{
-    // Always "+hh:mm", "+00:00" too (Qt would write "Z" for it).
-    const int offset = t.offsetFromUtc();
-    const int minutes = std::abs(offset) / 60;
-    return t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + (offset < 0 ? u'-' : u'+') +
-           QStringLiteral("%1:%2")
-               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
-               .arg(minutes % 60, 2, 10, QLatin1Char('0'));
-}
-
 QByteArray record(const Record &r, const QString &location, int periodSeconds)
 {
-    const QJsonObject o{
-        {QStringLiteral("time"), isoTime(r.time)},  {QStringLiteral("total"), r.total},
-        {QStringLiteral("increment"), r.increment}, {QStringLiteral("errors"), r.letters},
-        {QStringLiteral("location"), location},     {QStringLiteral("period_s"), periodSeconds}};
+    using namespace wire::field;
+    const QJsonObject o{{kTime, wire::formatTime(r.time)},
+                        {kTotal, r.total},
+                        {kIncrement, r.increment},
+                        {kErrors, r.letters},
+                        {kLocation, location},
+                        {kPeriodSeconds, periodSeconds}};
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
 QByteArray state(const State &s)
 {
-    const QJsonObject o{
-        {QStringLiteral("total"), s.total},
-        {QStringLiteral("link"), s.linkUp ? QStringLiteral("up") : QStringLiteral("down")},
-        {QStringLiteral("last_record"),
-         s.lastRecord.isValid() ? QJsonValue(isoTime(s.lastRecord)) : QJsonValue()},
-        {QStringLiteral("version"), s.version}};
+    using namespace wire::field;
+    const QJsonObject o{{kTotal, s.total},
+                        {kLink, s.linkUp ? wire::kLinkUp : wire::kLinkDown},
+                        {kLastRecord, s.lastRecord.isValid()
+                                          ? QJsonValue(wire::formatTime(s.lastRecord))
+                                          : QJsonValue()},
+                        {kVersion, s.version}};
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
@@ -46,24 +39,24 @@ QString eventKindName(MonitorEvent kind)
 {
     switch (kind) {
     case MonitorEvent::LinkLost:
-        return QStringLiteral("link_lost");
+        return wire::eventkind::kLinkLost;
     case MonitorEvent::LinkRestored:
-        return QStringLiteral("link_restored");
+        return wire::eventkind::kLinkRestored;
     case MonitorEvent::PhotocellBlocked:
-        return QStringLiteral("photocell_blocked");
+        return wire::eventkind::kPhotocellBlocked;
     case MonitorEvent::Zeroing:
-        return QStringLiteral("zeroing");
+        return wire::eventkind::kZeroing;
     case MonitorEvent::FileError:
-        return QStringLiteral("file_error");
+        return wire::eventkind::kFileError;
     }
     return QString();
 }
 
 QByteArray event(MonitorEvent kind, const QDateTime &time, const QString &text)
 {
-    const QJsonObject o{{QStringLiteral("time"), isoTime(time)},
-                        {QStringLiteral("kind"), eventKindName(kind)},
-                        {QStringLiteral("text"), text}};
+    using namespace wire::field;
+    const QJsonObject o{
+        {kTime, wire::formatTime(time)}, {kKind, eventKindName(kind)}, {kText, text}};
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
@@ -76,26 +69,27 @@ QList<Discovery> discovery(const MqttSettings &mqtt, const QString &location)
         {QStringLiteral("name"), QStringLiteral("TALVIK90 ") + name},
         {QStringLiteral("manufacturer"), QStringLiteral("Quendrix")},
         {QStringLiteral("model"), QStringLiteral("TALVIK90")}};
-    const QString availability = mqtt.topic(QStringLiteral("availability"));
+    const QString availability = mqtt.topic(wire::Leaf::Availability);
     auto entity = [&](const QString &suffix, const QString &entityName) {
-        return QJsonObject{{QStringLiteral("name"), entityName},
-                           {QStringLiteral("unique_id"), QStringLiteral("talvik90_") + id + suffix},
-                           {QStringLiteral("object_id"), id + suffix},
-                           {QStringLiteral("availability_topic"), availability},
-                           {QStringLiteral("payload_available"), QStringLiteral("online")},
-                           {QStringLiteral("payload_not_available"), QStringLiteral("offline")},
-                           {QStringLiteral("device"), device}};
+        return QJsonObject{
+            {QStringLiteral("name"), entityName},
+            {QStringLiteral("unique_id"), QStringLiteral("talvik90_") + id + suffix},
+            {QStringLiteral("object_id"), id + suffix},
+            {QStringLiteral("availability_topic"), availability},
+            {QStringLiteral("payload_available"), QString::fromLatin1(wire::kOnline)},
+            {QStringLiteral("payload_not_available"), QString::fromLatin1(wire::kOffline)},
+            {QStringLiteral("device"), device}};
     };
 
     QJsonObject total = entity(QStringLiteral("_total"), QStringLiteral("Total"));
-    total.insert(QStringLiteral("state_topic"), mqtt.topic(QStringLiteral("state")));
+    total.insert(QStringLiteral("state_topic"), mqtt.topic(wire::Leaf::State));
     total.insert(QStringLiteral("value_template"), QStringLiteral("{{ value_json.total }}"));
     total.insert(QStringLiteral("state_class"), QStringLiteral("total_increasing"));
     total.insert(QStringLiteral("unit_of_measurement"), QStringLiteral("persons"));
     total.insert(QStringLiteral("icon"), QStringLiteral("mdi:account-multiple"));
 
     QJsonObject increment = entity(QStringLiteral("_increment"), QStringLiteral("Last period"));
-    increment.insert(QStringLiteral("state_topic"), mqtt.topic(QStringLiteral("record")));
+    increment.insert(QStringLiteral("state_topic"), mqtt.topic(wire::Leaf::Record));
     increment.insert(QStringLiteral("value_template"),
                      QStringLiteral("{{ value_json.increment }}"));
     increment.insert(QStringLiteral("state_class"), QStringLiteral("measurement"));
@@ -103,10 +97,10 @@ QList<Discovery> discovery(const MqttSettings &mqtt, const QString &location)
     increment.insert(QStringLiteral("icon"), QStringLiteral("mdi:walk"));
 
     QJsonObject link = entity(QStringLiteral("_link"), QStringLiteral("Counter link"));
-    link.insert(QStringLiteral("state_topic"), mqtt.topic(QStringLiteral("state")));
+    link.insert(QStringLiteral("state_topic"), mqtt.topic(wire::Leaf::State));
     link.insert(QStringLiteral("value_template"), QStringLiteral("{{ value_json.link }}"));
-    link.insert(QStringLiteral("payload_on"), QStringLiteral("up"));
-    link.insert(QStringLiteral("payload_off"), QStringLiteral("down"));
+    link.insert(QStringLiteral("payload_on"), wire::kLinkUp);
+    link.insert(QStringLiteral("payload_off"), wire::kLinkDown);
     link.insert(QStringLiteral("device_class"), QStringLiteral("connectivity"));
 
     auto doc = [](const QJsonObject &o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); };

@@ -10,7 +10,7 @@
 struct MqttSettings;
 
 // The payloads published to the broker and served by the status endpoint:
-// UTF-8 JSON. Pure functions.
+// UTF-8 JSON with the wire contract's fields and times. Pure functions.
 namespace messages
 {
 
@@ -30,14 +30,10 @@ struct State {
     QString version;
 };
 
-// "2026-12-16T10:15:00+01:00": local time with its offset, so that the
-// repeated autumn hour stays unambiguous.
-QString isoTime(const QDateTime &t);
-
 QByteArray record(const Record &r, const QString &location, int periodSeconds);
 QByteArray state(const State &s);
 QByteArray event(MonitorEvent kind, const QDateTime &time, const QString &text);
-// "link_lost", "link_restored", "photocell_blocked", "zeroing", "file_error"
+// The event's kind on the wire (wire/fields.h).
 QString eventKindName(MonitorEvent kind);
 
 // Home Assistant MQTT discovery: topic and retained payload of one entity.

@@ -3,53 +3,9 @@
 #include "publish/publish_keys.h"
 #include "settings/profile_file.h"
 
-namespace
+QString MqttSettings::topic(wire::Leaf leaf) const
 {
-
-bool isTopicSafePrefix(const QString &prefix)
-{
-    if (prefix.isEmpty() || prefix.contains(u'+') || prefix.contains(u'#') ||
-        prefix.startsWith(u'/') || prefix.contains(QStringLiteral("//")))
-        return false;
-    for (const QChar c : prefix)
-        if (c.category() == QChar::Other_Control || c.isSpace())
-            return false;
-    return true;
-}
-
-} // namespace
-
-QString MqttSettings::topic(const QString &leaf) const
-{
-    return topicPrefix + u'/' + counterId + u'/' + leaf;
-}
-
-QString topicSafeId(const QString &text)
-{
-    QString out;
-    bool gap = false;
-    for (const QChar c : text.normalized(QString::NormalizationForm_KD)) {
-        if (c.category() == QChar::Mark_NonSpacing)
-            continue;
-        QChar a = c;
-        if (c == u'ł' || c == u'Ł')
-            a = c == u'ł' ? u'l' : u'L';
-        const bool ok = (a >= u'a' && a <= u'z') || (a >= u'A' && a <= u'Z') ||
-                        (a >= u'0' && a <= u'9') || a == u'_' || a == u'-';
-        if (!ok) {
-            gap = true;
-            continue;
-        }
-        if (gap && !out.isEmpty())
-            out += u'_';
-        gap = false;
-        out += a;
-    }
-    while (out.endsWith(u'_'))
-        out.chop(1);
-    while (out.startsWith(u'_'))
-        out.remove(0, 1);
-    return out.isEmpty() ? QStringLiteral("counter") : out;
+    return wire::topic(topicPrefix, counterId, leaf);
 }
 
 PublishSettings loadPublishSettings(const QString &path, const QString &location)
@@ -64,7 +20,8 @@ PublishSettings loadPublishSettings(const QString &path, const QString &location
     while (prefix.endsWith(u'/'))
         prefix.chop(1);
     m.topicPrefix = prefix;
-    m.counterId = topicSafeId(readString(path, kMqttSection, kCounter, location));
+    const QString counter = readString(path, kMqttSection, kCounter, QString()).trimmed();
+    m.counterId = counter.isEmpty() ? wire::counterIdFromLocation(location) : counter;
     m.user = readString(path, kMqttSection, kUser, QString());
     m.passwordFile = readString(path, kMqttSection, kPasswordFile, QString());
     m.caFile = readString(path, kMqttSection, kCaFile, QString());
@@ -74,12 +31,17 @@ PublishSettings loadPublishSettings(const QString &path, const QString &location
     s.http.port = readInteger(path, kHttpSection, kPort, 0);
 
     if (m.enabled()) {
+        const QString prefixProblem = wire::prefixProblem(m.topicPrefix);
+        const QString idProblem = wire::counterIdProblem(m.counterId);
         if (m.port < 1 || m.port > 65535)
             s.mqttProblem = QStringLiteral("[Mqtt] Port %1 is no TCP port").arg(m.port);
-        else if (!isTopicSafePrefix(m.topicPrefix))
-            s.mqttProblem = QStringLiteral("[Mqtt] Topic \"%1\" is no topic prefix (no \"+\", "
-                                           "\"#\", blanks or empty levels)")
-                                .arg(m.topicPrefix);
+        else if (!prefixProblem.isEmpty())
+            s.mqttProblem = QStringLiteral("[Mqtt] Topic \"%1\" cannot be used: %2")
+                                .arg(m.topicPrefix, prefixProblem);
+        else if (!idProblem.isEmpty())
+            s.mqttProblem =
+                QStringLiteral("cannot publish under the counter id \"%1\" ([Mqtt] Counter): %2")
+                    .arg(m.counterId, idProblem);
         else if (m.keepAliveSeconds < 5 || m.keepAliveSeconds > 65535)
             s.mqttProblem = QStringLiteral("[Mqtt] KeepAlive %1 is not 5 to 65535 seconds")
                                 .arg(m.keepAliveSeconds);

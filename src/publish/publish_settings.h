@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/password_file.h" // readPasswordFile, for the [Mqtt] PasswordFile
+#include "wire/topics.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -13,7 +13,7 @@ struct MqttSettings {
     QString host; // empty: nothing is published
     int port = 1883;
     QString topicPrefix = QStringLiteral("talvik90");
-    QString counterId; // topic-safe (see topicSafeId)
+    QString counterId; // [Mqtt] Counter as written, else made from the location
     QString user;
     QString passwordFile;
     QString caFile; // set: TLS, the broker's certificate and host name verified
@@ -21,7 +21,7 @@ struct MqttSettings {
 
     bool enabled() const { return !host.isEmpty(); }
     // "<prefix>/<counter>/<leaf>"
-    QString topic(const QString &leaf) const;
+    QString topic(wire::Leaf leaf) const;
 };
 
 struct HttpSettings {
@@ -35,17 +35,12 @@ struct PublishSettings {
     MqttSettings mqtt;
     HttpSettings http;
     // Why the [Mqtt] section cannot be used (publishing stays off), empty
-    // when it can.
+    // when it can: a port, a topic prefix or a counter id against the rules.
     QString mqttProblem;
 };
 
-// Reads [Mqtt] and [Http] from the settings file by the profile rules;
-// `location` gives the default counter id.
+// Reads [Mqtt] and [Http] from the settings file by the profile rules.
+// Without [Mqtt] Counter the counter id is made from `location`
+// (wire::counterIdFromLocation); a Counter that is no counter id is a problem,
+// never changed into another id.
 PublishSettings loadPublishSettings(const QString &settingsPath, const QString &location);
-
-// An id that is safe as one topic level and as a Home Assistant object id:
-// Polish and other accented letters lose their marks ("ł" becomes "l"),
-// every run of other characters than A-Z, a-z, 0-9, "_" and "-" (so "/",
-// "+", "#", blanks and control characters) becomes one "_", and "_" at
-// either end goes. "counter" when nothing is left.
-QString topicSafeId(const QString &text);

@@ -2,18 +2,17 @@
 
 #include "base/app_info.h"
 #include "monitor/monitor.h"
+#include "mqtt/mqtt_client.h"
 #include "publish/delivery_cursor.h"
-#include "publish/mqtt_client.h"
 #include "publish/record_delivery.h"
 #include "publish/status_server.h"
+#include "wire/fields.h"
 
 #include <QHostAddress>
 
 namespace
 {
 constexpr int kMaxWaitingEvents = 100;
-const QByteArray kOnline = QByteArrayLiteral("online");
-const QByteArray kOffline = QByteArrayLiteral("offline");
 } // namespace
 
 Publishing::Publishing(Monitor &monitor, const RegionalFormat &format,
@@ -31,8 +30,7 @@ Publishing::Publishing(Monitor &monitor, const RegionalFormat &format,
         if (m_settings.mqttProblem.isEmpty())
             startMqtt(format);
         else
-            m_warn(QStringLiteral("MQTT: ") + m_settings.mqttProblem +
-                   QStringLiteral(": nothing is published"));
+            refuseToPublish(m_settings.mqttProblem);
     }
     if (m_settings.http.enabled())
         startHttp();
@@ -43,37 +41,37 @@ Publishing::~Publishing() = default;
 void Publishing::startMqtt(const RegionalFormat &format)
 {
     const MqttSettings &m = m_settings.mqtt;
-    MqttClient::Options options;
+    QString error;
+    const std::optional<mqtt::Credentials> credentials =
+        mqtt::readCredentials(m.user, m.passwordFile, m.caFile, &error);
+    if (!credentials) {
+        refuseToPublish(error);
+        return;
+    }
+    mqtt::Client::Options options;
     options.host = m.host;
     options.port = m.port;
     options.clientId = QStringLiteral("talvik90-") + m.counterId;
-    options.user = m.user;
-    options.caFile = m.caFile;
+    options.credentials = *credentials;
     options.keepAliveSeconds = m.keepAliveSeconds;
-    options.willTopic = m.topic(QStringLiteral("availability"));
-    options.willPayload = kOffline;
-    if (!m.passwordFile.isEmpty()) {
-        QString error;
-        const std::optional<QByteArray> password = readPasswordFile(m.passwordFile, &error);
-        if (!password) {
-            m_warn(QStringLiteral("MQTT: ") + error + QStringLiteral(": nothing is published"));
-            return;
-        }
-        options.password = *password;
-    }
-    m_client = std::make_unique<MqttClient>(options);
+    options.willTopic = m.topic(wire::Leaf::Availability);
+    options.willPayload = wire::kOffline;
+    m_client = std::make_unique<mqtt::Client>(options);
     // Before the delivery's own: availability, discovery and state go first.
-    connect(m_client.get(), &MqttClient::connected, this, &Publishing::connected);
-    connect(m_client.get(), &MqttClient::refused, this,
-            [this](const QString &reason) { reportProblem(reason, true); });
-    connect(m_client.get(), &MqttClient::unreachable, this,
-            [this](const QString &reason) { reportProblem(reason, false); });
-    connect(m_client.get(), &MqttClient::connectionLost, this,
-            [this](const QString &reason) { reportProblem(reason, false); });
+    connect(m_client.get(), &mqtt::Client::stateChanged, this, [this](mqtt::Client::State state) {
+        if (state == mqtt::Client::State::Connected)
+            connected();
+    });
+    connect(m_client.get(), &mqtt::Client::errorOccurred, this,
+            [this](mqtt::Client::Error error, const QString &reason) {
+                reportProblem(reason, error == mqtt::Client::Error::Refused ||
+                                          error == mqtt::Client::Error::TlsError ||
+                                          error == mqtt::Client::Error::SetupError);
+            });
 
     const Settings &s = m_monitor.settings();
     RecordDelivery::Config config;
-    config.topic = m.topic(QStringLiteral("record"));
+    config.topic = m.topic(wire::Leaf::Record);
     config.location = m_location;
     config.folder = s.folder;
     config.periodSeconds = s.periodSeconds();
@@ -125,12 +123,12 @@ void Publishing::connected()
     m_refusalReported = false;
     m_unreachableReported = false;
     const MqttSettings &m = m_settings.mqtt;
-    m_client->publish(m.topic(QStringLiteral("availability")), kOnline, 1, true);
+    m_client->publish(m.topic(wire::Leaf::Availability), wire::kOnline, 1, true);
     for (const messages::Discovery &d : messages::discovery(m, m_location))
         m_client->publish(d.topic, d.payload, 1, true);
     publishState();
     for (const QByteArray &event : std::as_const(m_waitingEvents))
-        m_client->publish(m.topic(QStringLiteral("event")), event, 1, false);
+        m_client->publish(m.topic(wire::Leaf::Event), event, 1, false);
     m_waitingEvents.clear();
 }
 
@@ -150,7 +148,7 @@ void Publishing::eventLogged(MonitorEvent kind, const QDateTime &time, const QSt
         return;
     const QByteArray payload = messages::event(kind, time, text);
     if (m_client->isConnected() &&
-        m_client->publish(m_settings.mqtt.topic(QStringLiteral("event")), payload, 1, false) != 0)
+        m_client->publish(m_settings.mqtt.topic(wire::Leaf::Event), payload, 1, false) != 0)
         return;
     // Kept for the next connection; the oldest give way.
     m_waitingEvents.append(payload);
@@ -162,8 +160,8 @@ void Publishing::publishState()
 {
     if (!m_client || !m_client->isConnected())
         return;
-    m_client->publish(m_settings.mqtt.topic(QStringLiteral("state")),
-                      messages::state(snapshot().state), 1, true);
+    m_client->publish(m_settings.mqtt.topic(wire::Leaf::State), messages::state(snapshot().state),
+                      1, true);
 }
 
 void Publishing::reportProblem(const QString &reason, bool refusal)
@@ -189,6 +187,13 @@ void Publishing::reportProblem(const QString &reason, bool refusal)
                .arg(where, reason));
 }
 
+void Publishing::refuseToPublish(const QString &reason)
+{
+    // Said where a person looks: the event log and standard error.
+    m_monitor.logLine(QStringLiteral("MQTT: ") + reason);
+    m_warn(QStringLiteral("MQTT: ") + reason + QStringLiteral(": nothing is published"));
+}
+
 void Publishing::finish(QDeadlineTimer deadline)
 {
     if (m_finished)
@@ -196,16 +201,17 @@ void Publishing::finish(QDeadlineTimer deadline)
     m_finished = true;
     if (m_client) {
         if (m_client->isConnected()) {
-            const int id = m_client->publish(m_settings.mqtt.topic(QStringLiteral("availability")),
-                                             kOffline, 1, true);
+            const int id = m_client->publish(m_settings.mqtt.topic(wire::Leaf::Availability),
+                                             wire::kOffline, 1, true);
             bool acknowledged = id == 0;
             const QMetaObject::Connection c =
-                connect(m_client.get(), &MqttClient::acknowledged, this,
+                connect(m_client.get(), &mqtt::Client::acknowledged, this,
                         [&](int mid) { acknowledged = acknowledged || mid == id; });
-            MqttClient::waitFor([&] { return acknowledged || !m_client->isConnected(); }, deadline);
+            mqtt::Client::waitFor([&] { return acknowledged || !m_client->isConnected(); },
+                                  deadline);
             disconnect(c);
         }
-        m_client->disconnectCleanly(deadline);
+        m_client->stop(deadline);
         m_delivery->saveCursor();
     }
     m_http.reset();

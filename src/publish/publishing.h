@@ -14,7 +14,10 @@
 #include <memory>
 
 class Monitor;
-class MqttClient;
+namespace mqtt
+{
+class Client;
+}
 class RecordDelivery;
 class StatusServer;
 struct StatusSnapshot;
@@ -30,7 +33,8 @@ class Publishing : public QObject
     Q_OBJECT
 public:
     // `warn` takes a line for a person (standard error): a setting that
-    // cannot be used, a broker that refuses or cannot be reached.
+    // cannot be used, a broker that refuses or cannot be reached. A setting
+    // that keeps anything from being published is told in the event log too.
     Publishing(Monitor &monitor, const RegionalFormat &format,
                std::function<void(const QString &)> warn, QObject *parent = nullptr);
     ~Publishing() override;
@@ -50,6 +54,7 @@ private:
     void eventLogged(MonitorEvent kind, const QDateTime &time, const QString &text);
     void publishState();
     void reportProblem(const QString &reason, bool refusal);
+    void refuseToPublish(const QString &reason);
 
     Monitor &m_monitor;
     std::function<void(const QString &)> m_warn;
@@ -57,7 +62,7 @@ private:
     QString m_location;
     QDateTime m_lastRecord;
     qint64 m_personsSinceStart = 0;
-    std::unique_ptr<MqttClient> m_client;
+    std::unique_ptr<mqtt::Client> m_client;
     std::unique_ptr<RecordDelivery> m_delivery;
     std::unique_ptr<StatusServer> m_http;
     QByteArrayList m_waitingEvents; // events while the broker is away, bounded

@@ -1,7 +1,7 @@
 #include "record_delivery.h"
 
+#include "mqtt/mqtt_client.h"
 #include "publish/delivery_cursor.h"
-#include "publish/mqtt_client.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -11,7 +11,7 @@ namespace
 constexpr int kCursorSaveDelayMs = 1000;
 } // namespace
 
-RecordDelivery::RecordDelivery(MqttClient &client, Config config, const RegionalFormat &format,
+RecordDelivery::RecordDelivery(mqtt::Client &client, Config config, const RegionalFormat &format,
                                const QDateTime &startTime,
                                std::function<void(const QString &)> warn, QObject *parent)
     : QObject(parent), m_client(client), m_config(std::move(config)), m_format(format),
@@ -36,11 +36,13 @@ RecordDelivery::RecordDelivery(MqttClient &client, Config config, const Regional
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(kCursorSaveDelayMs);
     connect(&m_saveTimer, &QTimer::timeout, this, &RecordDelivery::saveCursor);
-    connect(&m_client, &MqttClient::connected, this, &RecordDelivery::connected);
-    connect(&m_client, &MqttClient::connectionLost, this, &RecordDelivery::connectionLost);
-    connect(&m_client, &MqttClient::unreachable, this, &RecordDelivery::connectionLost);
-    connect(&m_client, &MqttClient::refused, this, &RecordDelivery::connectionLost);
-    connect(&m_client, &MqttClient::acknowledged, this, &RecordDelivery::acknowledged);
+    connect(&m_client, &mqtt::Client::stateChanged, this, [this](mqtt::Client::State state) {
+        if (state == mqtt::Client::State::Connected)
+            connected();
+        else
+            connectionLost();
+    });
+    connect(&m_client, &mqtt::Client::acknowledged, this, &RecordDelivery::acknowledged);
 }
 
 RecordDelivery::~RecordDelivery()

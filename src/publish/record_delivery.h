@@ -12,7 +12,10 @@
 
 #include <functional>
 
-class MqttClient;
+namespace mqtt
+{
+class Client;
+}
 
 // Gets every record to the broker at least once, in order, over outages and
 // restarts. The daily files are the durable log: a cursor file holds the
@@ -39,7 +42,7 @@ public:
     // Reads the cursor; without a cursor file (the first run) the start time
     // becomes the cursor and is written at once: nothing older than the
     // program's start is replayed. `warn` takes a message for a person.
-    RecordDelivery(MqttClient &client, Config config, const RegionalFormat &format,
+    RecordDelivery(mqtt::Client &client, Config config, const RegionalFormat &format,
                    const QDateTime &startTime, std::function<void(const QString &)> warn,
                    QObject *parent = nullptr);
     ~RecordDelivery() override;
@@ -68,7 +71,7 @@ private:
     void batchRead();
     void publish(const messages::Record &record);
 
-    MqttClient &m_client;
+    mqtt::Client &m_client;
     Config m_config;
     RegionalFormat m_format;
     std::function<void(const QString &)> m_warn;

@@ -1,10 +1,9 @@
 #include "collect/collect_message.h"
+#include "wire/topics.h"
 
 #include <QTest>
 
 using namespace collect;
-
-Q_DECLARE_METATYPE(collect::MessageKind)
 
 class TestCollectMessage : public QObject
 {
@@ -17,8 +16,8 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::newRow("record") << "talvik90/bldA-door1/record"
                                 << "bldA-door1" << 0;
-        QTest::newRow("state") << "talvik90/c.1/state"
-                               << "c.1" << 1;
+        QTest::newRow("state") << "talvik90/c-1/state"
+                               << "c-1" << 1;
         QTest::newRow("availability") << "talvik90/c_1/availability"
                                       << "c_1" << 2;
         QTest::newRow("event") << "talvik90/C9/event"
@@ -41,17 +40,22 @@ private slots:
                                   << "" << 0;
         QTest::newRow("too long id") << "talvik90/" + QString(65, u'a') + "/record"
                                      << "" << 0;
+        QTest::newRow("longest id")
+            << "talvik90/" + QString(64, u'a') + "/record" << QString(64, u'a') << 0;
+        // Not a Home Assistant object id: the monitor never makes one.
+        QTest::newRow("dot in id") << "talvik90/c.1/record"
+                                   << "" << 0;
     }
     void topics()
     {
         QFETCH(QString, topic);
         QFETCH(QString, counter);
         QFETCH(int, kind);
-        const auto parsed = parseTopic(QStringLiteral("talvik90"), topic);
+        const auto parsed = wire::parseTopic(QStringLiteral("talvik90"), topic);
         QCOMPARE(parsed.has_value(), !counter.isEmpty());
         if (parsed) {
             QCOMPARE(parsed->counter, counter);
-            QCOMPARE(int(parsed->kind), kind);
+            QCOMPARE(int(parsed->leaf), kind);
         }
     }
 
@@ -105,7 +109,7 @@ private slots:
     {
         QFETCH(QByteArray, payload);
         QFETCH(QString, error);
-        const Message m = parseMessage({QStringLiteral("c1"), MessageKind::Record}, payload);
+        const Message m = parseMessage({QStringLiteral("c1"), wire::Leaf::Record}, payload);
         if (!error.isEmpty()) {
             QVERIFY(std::holds_alternative<Invalid>(m));
             QVERIFY2(std::get<Invalid>(m).reason.contains(error),
@@ -130,19 +134,19 @@ private slots:
 
     void others()
     {
-        const Topic state{QStringLiteral("c1"), MessageKind::State};
+        const wire::Topic state{QStringLiteral("c1"), wire::Leaf::State};
         const Message s = parseMessage(
             state, R"({"total":5,"link":"down","last_record":null,"version":"2.2.9"})");
         QVERIFY(std::holds_alternative<State>(s));
         QCOMPARE(std::get<State>(s).linkUp, std::optional<bool>(false));
         QVERIFY(std::holds_alternative<Invalid>(parseMessage(state, "{")));
 
-        const Topic availability{QStringLiteral("c1"), MessageKind::Availability};
+        const wire::Topic availability{QStringLiteral("c1"), wire::Leaf::Availability};
         QCOMPARE(std::get<Availability>(parseMessage(availability, "online")).online, true);
         QCOMPARE(std::get<Availability>(parseMessage(availability, "offline")).online, false);
         QVERIFY(std::holds_alternative<Invalid>(parseMessage(availability, "maybe")));
 
-        const Topic event{QStringLiteral("c1"), MessageKind::Event};
+        const wire::Topic event{QStringLiteral("c1"), wire::Leaf::Event};
         const Message e = parseMessage(
             event, R"({"time":"2026-12-16T10:15:00+01:00","kind":"Link lost","text":"Brak"})");
         QVERIFY(std::holds_alternative<Event>(e));

@@ -3,7 +3,9 @@
 // broker, bridged to the central broker, the collector, PostgreSQL. The
 // central broker goes away for 20 s and the collector is killed once; in
 // the end every counter's rows in the database equal its daily CSV rows one
-// for one. Stopping the monitors raises their "offline" alarms.
+// for one. Stopping the monitors raises their "offline" alarms. A monitor with
+// a 65-character location under a prefix of three levels reaches the
+// database with its id cut to 64 characters.
 
 #include "collect_engines.h"
 #include "support/program_run.h"
@@ -115,6 +117,46 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(sql.rows("SELECT counter FROM alarms WHERE kind = 'offline' "
                                            "AND cleared_at IS NULL ORDER BY 1"),
                                   m_ids, 30000);
+    }
+
+    void longLocationUnderLevelledPrefix()
+    {
+        const QString prefix = QStringLiteral("north/bldC/talvik90");
+        const QString location = QStringLiteral("Wejście boczne ") + QString(50, u'ą');
+        QCOMPARE(location.size(), 65);
+        const QString id = QStringLiteral("Wejscie_boczne_") + QString(49, u'a');
+        engines::CollectorRun collector;
+        // The same engines, another collector on that prefix.
+        QVERIFY(collector.start(
+            ini().replace(QStringLiteral("ClientId=collect-monitors"),
+                          QStringLiteral("ClientId=collect-levels\nPrefix=") + prefix)));
+        ProgramRun run;
+        QVERIFY(run.startCounter({2, 100, {}, 0}));
+        QVERIFY(run.writeSettings(
+            {QStringLiteral("COM=") + run.counterLink(), QStringLiteral("Okres=1"),
+             QStringLiteral("OkresJedn=0"), QStringLiteral("Lokalizacja=") + location,
+             QStringLiteral("Folder=") + run.outFolder(), QStringLiteral("[Mqtt]"),
+             QStringLiteral("Host=127.0.0.1"), QStringLiteral("Port=%1").arg(m_central.port()),
+             QStringLiteral("Topic=") + prefix}));
+        QVERIFY(run.start({QStringLiteral("--headless")}));
+        engines::Sql sql(m_pg.connection());
+        QTRY_VERIFY_WITH_TIMEOUT(rows(sql, id) >= 3, 60000);
+        QCOMPARE(run.terminate(), 0);
+
+        QStringList expected;
+        for (const QStringList &row : run.dayRows())
+            expected.append(row.mid(0, 2).join(u' ') + u'|' + row.mid(2).join(u'|'));
+        const QByteArray q = "SELECT to_char(local_time, 'YYYY-MM-DD HH24:MI:SS'), total, "
+                             "increment, errors FROM records WHERE counter = '" +
+                             id.toLatin1() + "' ORDER BY time";
+        if (!QTest::qWaitFor([&] { return sql.rows(q.constData()) == expected; }, 60000))
+            qInfo("%s", qPrintable(collector.log()));
+        QCOMPARE(sql.rows(q.constData()), expected);
+        const QByteArray counter =
+            "SELECT location FROM counters WHERE id = '" + id.toLatin1() + "'";
+        QCOMPARE(sql.rows(counter.constData()), QStringList{location});
+        QVERIFY2(!collector.log().contains(QStringLiteral("left out")),
+                 qPrintable(collector.log()));
     }
 };
 

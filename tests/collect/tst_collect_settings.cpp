@@ -71,7 +71,7 @@ private slots:
         QCOMPARE(credentials.has_value(), accepted);
         if (accepted) {
             QCOMPARE(credentials->user, QStringLiteral("collector"));
-            QCOMPARE(credentials->password, QStringLiteral("s3cret:x"));
+            QCOMPARE(credentials->password, QByteArray("s3cret:x"));
         } else {
             QVERIFY2(error.contains(QStringLiteral("chmod 600")), qPrintable(error));
             QVERIFY(!error.contains(QStringLiteral("s3cret")));

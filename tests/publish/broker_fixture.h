@@ -33,6 +33,8 @@ public:
     MosquittoBroker &operator=(const MosquittoBroker &) = delete;
 
     quint16 port() const { return m_port; }
+    // More lines for the listener (TLS: cafile, certfile, keyfile), before start().
+    void setListenerOptions(const QStringList &lines) { m_listenerOptions = lines; }
     QString folder() const { return m_dir.path(); }
 
     // Starts the broker (again, with what it saved, after a stop) and waits
@@ -110,6 +112,7 @@ private:
             lines += QStringLiteral("allow_anonymous false");
             lines += QStringLiteral("password_file ") + passwords;
         }
+        lines += m_listenerOptions;
         QFile f(m_dir.filePath(QStringLiteral("mosquitto.conf")));
         return f.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
                f.write((lines.join(u'\n') + u'\n').toUtf8()) > 0;
@@ -117,6 +120,7 @@ private:
 
     QTemporaryDir m_dir;
     QStringList m_users;
+    QStringList m_listenerOptions;
     quint16 m_port = 0;
     std::unique_ptr<QProcess> m_process;
 };

@@ -2,7 +2,7 @@
 // second, publishing to a real Mosquitto broker started by the test: one
 // record message per daily row, the retained state, availability and
 // discovery, the last will, outages of the broker and a restart while it is
-// away, a refused login.
+// away, a refused login, a counter id the collector could not take.
 
 #include "broker_fixture.h"
 #include "support/program_run.h"
@@ -153,6 +153,7 @@ private slots:
     void restartWhileBrokerAway();
     void refusedLogin_data();
     void refusedLogin();
+    void refusedCounterId();
 };
 
 // One record message per daily row with the row's figures and its time with
@@ -351,6 +352,30 @@ void TestE2ePublish::refusedLogin()
     errors += run.standardError();
     QCOMPARE(linesContaining(errors, "MQTT"), 1);
     QVERIFY(!errors.contains(password + '\n'));
+}
+
+// A Counter against the id rule: said at the start, in the event log and on
+// standard error, with the reason; nothing reaches the broker, and the
+// monitor records as ever.
+void TestE2ePublish::refusedCounterId()
+{
+    MosquittoBroker broker;
+    QVERIFY(broker.start());
+    ProgramRun run;
+    run.keepStandardError();
+    QVERIFY(startProgram(run, broker.port(), {QStringLiteral("Counter=door 1")}));
+    QByteArray errors;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (errors += run.standardError()).contains("cannot publish under the counter id \"door 1\""),
+        30000);
+    QVERIFY2(errors.contains("holds U+0020") && errors.contains("nothing is published"),
+             errors.constData());
+    QTRY_VERIFY_WITH_TIMEOUT(run.dayRows().size() >= 2, 30000);
+    QCOMPARE(linesContaining(run.outLines(QStringLiteral("*.txt")).join(u'\n').toUtf8(),
+                             "cannot publish under the counter id"),
+             1);
+    QVERIFY(!broker.log().contains("talvik90-"));
+    QCOMPARE(run.terminate(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestE2ePublish)

@@ -1,13 +1,16 @@
 // Publishing's plain parts: the [Mqtt] and [Http] settings (and that the
-// settings dialog's save leaves them alone), the counter id rule, the
-// password file check, the times in the messages, and the replay reader.
+// settings dialog's save leaves them alone), the id made from a location,
+// the password file check, the times in the messages, and the replay reader.
 
+#include "base/password_file.h"
 #include "publish/messages.h"
 #include "publish/publish_settings.h"
 #include "publish/replay_reader.h"
 #include "recording/file_names.h"
 #include "settings/settings_file.h"
 #include "support/test_support.h"
+#include "wire/topics.h"
+#include "wire/wire_time.h"
 
 #include <QTimeZone>
 #include <QtTest>
@@ -18,8 +21,8 @@ class TestPublishUnits : public QObject
 {
     Q_OBJECT
 private slots:
-    void topicSafeId_data();
-    void topicSafeId();
+    void idFromLocation_data();
+    void idFromLocation();
     void settings_data();
     void settings();
     void dialogSaveKeepsMqttSection();
@@ -29,7 +32,7 @@ private slots:
     void replayReadsInBatches();
 };
 
-void TestPublishUnits::topicSafeId_data()
+void TestPublishUnits::idFromLocation_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("id");
@@ -48,13 +51,17 @@ void TestPublishUnits::topicSafeId_data()
                                   << "counter";
     QTest::newRow("empty location") << ""
                                     << "counter";
+    QTest::newRow("65 characters: cut to 64")
+        << QString(60, u'a') + "-bcde" << QString(60, u'a') + "-bcd";
+    QTest::newRow("cut before a gap: no '_' at the end")
+        << QString(63, u'a') + " b" << QString(63, u'a');
 }
 
-void TestPublishUnits::topicSafeId()
+void TestPublishUnits::idFromLocation()
 {
     QFETCH(QString, text);
     QFETCH(QString, id);
-    QCOMPARE(::topicSafeId(text), id);
+    QCOMPARE(wire::counterIdFromLocation(text), id);
 }
 
 void TestPublishUnits::settings_data()
@@ -70,8 +77,13 @@ void TestPublishUnits::settings_data()
     QTest::newRow("defaults") << "[Mqtt]\r\nHost=broker.local\r\n"
                               << true << "talvik90/Wejscie_A/record" << 1883 << 0 << "";
     QTest::newRow("all set") << "[mqtt]\r\nhost = 10.0.0.5\r\nPort=8883\r\nTopic=site/b1/\r\n"
-                                "Counter=Gate 3\r\n[Http]\r\nPort=9100\r\n"
+                                "Counter=Gate_3\r\n[Http]\r\nPort=9100\r\n"
                              << true << "site/b1/Gate_3/record" << 8883 << 9100 << "";
+    // A Counter is taken as written: one against the rule is never changed
+    // into another id behind the person's back.
+    QTest::newRow("Counter with a blank")
+        << "[Mqtt]\r\nHost=h\r\nCounter=Gate 3\r\n"
+        << true << "talvik90/Gate 3/record" << 1883 << 0 << "cannot publish under the counter id";
     QTest::newRow("wildcard in the prefix")
         << "[Mqtt]\r\nHost=h\r\nTopic=a/#\r\n"
         << true << "a/#/Wejscie_A/record" << 1883 << 0 << "Topic";
@@ -94,7 +106,7 @@ void TestPublishUnits::settings()
     folder.writeCp1250(folder.iniPath(), QStringLiteral("[Params]\r\nCOM=COM1\r\n") + ini);
     const PublishSettings s = loadPublishSettings(folder.iniPath(), QStringLiteral("Wejście A"));
     QCOMPARE(s.mqtt.enabled(), publishing);
-    QCOMPARE(s.mqtt.topic(QStringLiteral("record")), topic);
+    QCOMPARE(s.mqtt.topic(wire::Leaf::Record), topic);
     QCOMPARE(s.mqtt.port, port);
     QCOMPARE(s.http.port, httpPort);
     QCOMPARE(s.http.listen, QStringLiteral("127.0.0.1"));
@@ -165,8 +177,9 @@ void TestPublishUnits::timesCarryTheirOffset()
     const QDateTime first =
         QDateTime(QDate(2026, 10, 25), QTime(0, 30), QTimeZone::utc()).toTimeZone(warsaw);
     const QDateTime second = first.addSecs(3600);
-    QCOMPARE(messages::isoTime(first), QStringLiteral("2026-10-25T02:30:00+02:00"));
-    QCOMPARE(messages::isoTime(second), QStringLiteral("2026-10-25T02:30:00+01:00"));
+    QCOMPARE(wire::formatTime(first), QStringLiteral("2026-10-25T02:30:00+02:00"));
+    QCOMPARE(wire::formatTime(second), QStringLiteral("2026-10-25T02:30:00+01:00"));
+    QCOMPARE(wire::formatTime(first.toUTC()), QStringLiteral("2026-10-25T00:30:00+00:00"));
     const QDateTime winter(QDate(2026, 12, 16), QTime(10, 15), warsaw);
     const QJsonObject o =
         QJsonDocument::fromJson(messages::record({winter, 1234, 17, QStringLiteral("C")},
