@@ -292,14 +292,14 @@ bool Database::write(const Batch &batch, QString *error)
     qint64 inserted = 0;
     m_newMonths.clear();
     bool ok = exec(m_conn, "BEGIN", error) && ensureCounters(batch, error) &&
-              ensureMonths(batch.records, error) &&
-              insertRecords(batch.records, &inserted, error);
+              ensureMonths(batch.records, error) && insertRecords(batch.records, &inserted, error);
     for (qsizetype i = 0; ok && i < batch.others.size(); ++i)
         ok = writeOther(batch.others[i], error);
     // Delivered at COMMIT to whoever listens (the dashboard's live pages).
     if (ok && (inserted > 0 || !batch.others.isEmpty()))
-        ok = exec(m_conn, inserted > 0 ? "NOTIFY talvik90_changes, 'records'"
-                                       : "NOTIFY talvik90_changes, 'counters'",
+        ok = exec(m_conn,
+                  inserted > 0 ? "NOTIFY talvik90_changes, 'records'"
+                               : "NOTIFY talvik90_changes, 'counters'",
                   error);
     ok = ok && exec(m_conn, "COMMIT", error);
     if (!ok) {
@@ -382,8 +382,8 @@ bool Database::writeAlarm(const AlarmChange &change, QString *error)
 QSet<QString> Database::retiredCounters(const QDateTime &now)
 {
     // Read again at most every few seconds: retiring is rare, alarms are evaluated every second.
-    if (!isOpen() || (m_retiredReadAt.isValid() && m_retiredReadAt.secsTo(now) < 5 &&
-                      m_retiredReadAt <= now))
+    if (!isOpen() ||
+        (m_retiredReadAt.isValid() && m_retiredReadAt.secsTo(now) < 5 && m_retiredReadAt <= now))
         return m_retired;
     PGresult *r = nullptr;
     if (exec(m_conn, "SELECT id FROM counters WHERE retired_at IS NOT NULL", Params(), nullptr,

@@ -10,7 +10,8 @@ namespace
 
 // Version 1: counters, records and events. Version 2: sites, alarms and the
 // views for reports. Version 3: records partitioned by month, hourly and daily
-// roll-ups under the views, retired counters, acknowledged alarms, dashboard users. Steps are never edited once released: a change is a new step.
+// roll-ups under the views, retired counters, acknowledged alarms, dashboard users. Steps are never
+// edited once released: a change is a new step.
 const char *const kSteps[] = {
     // 1
     R"sql(

@@ -103,8 +103,10 @@ private slots:
         QVERIFY2(db.open(&error), qPrintable(error));
         QCOMPARE(sql.value("SELECT string_agg(r::text, ';' ORDER BY r::text) FROM records r"),
                  before);
-        QCOMPARE(sql.rows("SELECT tableoid::regclass::text, count(*) FROM records GROUP BY 1 ORDER BY 1"),
-                 QStringList({"records_2026_12|2", "records_2027_01|2"}));
+        QCOMPARE(
+            sql.rows(
+                "SELECT tableoid::regclass::text, count(*) FROM records GROUP BY 1 ORDER BY 1"),
+            QStringList({"records_2026_12|2", "records_2027_01|2"}));
         QCOMPARE(sql.rows("SELECT site, day, persons, counters FROM daily_site_counts ORDER BY 2"),
                  QStringList({"bldA|2026-11-30|5|1", "bldA|2027-01-01|9|2"}));
         QCOMPARE(sql.rows("SELECT counter, hour, persons, records, last_total FROM hourly_counts "
