@@ -125,7 +125,6 @@ int main(int argc, char **argv)
     std::fprintf(stderr, "talvik90-dashboard: listening on http://%s:%u/\n",
                  qPrintable(settings.listen.toString()), unsigned(listening));
     std::fflush(stderr);
-    QObject::connect(&shutdownSignals, &ShutdownSignals::requested, &app,
-                     &QCoreApplication::quit);
+    QObject::connect(&shutdownSignals, &ShutdownSignals::requested, &app, &QCoreApplication::quit);
     return app.exec();
 }

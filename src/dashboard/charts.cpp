@@ -38,9 +38,8 @@ qint64 niceStep(qint64 max, int ticks)
 
 QString seriesColor(int i)
 {
-    static const char *const palette[] = {"#2f6db3", "#e0892b", "#3a9e5b", "#b8403a",
-                                          "#7c5bb5", "#8a6a3d", "#cc5fa8", "#6b6b6b",
-                                          "#a3a832", "#2bb0c0"};
+    static const char *const palette[] = {"#2f6db3", "#e0892b", "#3a9e5b", "#b8403a", "#7c5bb5",
+                                          "#8a6a3d", "#cc5fa8", "#6b6b6b", "#a3a832", "#2bb0c0"};
     return QString::fromLatin1(palette[i % 10]);
 }
 
@@ -124,8 +123,8 @@ QString barChartSvg(const BarChart &chart, int width, int height)
     if (!chart.line.isEmpty()) {
         QString points;
         for (int b = 0; b < chart.line.size() && b < bars; ++b)
-            points += number(left + b * slot + slot / 2) + u',' + number(y(double(chart.line[b]))) +
-                      u' ';
+            points +=
+                number(left + b * slot + slot / 2) + u',' + number(y(double(chart.line[b]))) + u' ';
         svg += QStringLiteral("<polyline class=\"earlier\" fill=\"none\" stroke=\"#222\" "
                               "stroke-width=\"2\" stroke-dasharray=\"5 3\" points=\"%1\"/>")
                    .arg(points.trimmed());

@@ -13,11 +13,11 @@ namespace dashboard
 QString sparkline(const QList<qint64> &values, int width = 120, int height = 28);
 
 struct BarChart {
-    QStringList labels;            // one per bar (x axis), may be sparse ("" = none)
-    QStringList series;            // stacked parts of a bar (counters)
-    QList<QList<qint64>> values;   // [bar][series]
-    QList<qint64> line;            // the earlier span, one point per bar; empty: none
-    QString title;                 // for screen readers
+    QStringList labels;          // one per bar (x axis), may be sparse ("" = none)
+    QStringList series;          // stacked parts of a bar (counters)
+    QList<QList<qint64>> values; // [bar][series]
+    QList<qint64> line;          // the earlier span, one point per bar; empty: none
+    QString title;               // for screen readers
 };
 QString barChartSvg(const BarChart &chart, int width = 900, int height = 280);
 

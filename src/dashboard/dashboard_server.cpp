@@ -24,10 +24,7 @@ struct DashboardServer::Reply {
     QList<std::pair<QByteArray, QByteArray>> headers;
     int delayMs = 0; // a failed login's answer waits
 
-    void html(const QString &page)
-    {
-        body = page.toUtf8();
-    }
+    void html(const QString &page) { body = page.toUtf8(); }
     void redirect(const QByteArray &to)
     {
         status = Status::SeeOther;
@@ -75,8 +72,7 @@ QByteArray resource(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QByteArray fileName(const QString &site, const QString &span, const QDate &date,
-                    const char *suffix)
+QByteArray fileName(const QString &site, const QString &span, const QDate &date, const char *suffix)
 {
     QString safe;
     for (const QChar ch : site)
@@ -96,13 +92,12 @@ void logLine(const QString &line)
 
 DashboardServer::DashboardServer(DashboardSettings settings, Store &store, const Clock &clock,
                                  QObject *parent)
-    : QAbstractHttpServer(parent), m_settings(std::move(settings)), m_store(store),
-      m_clock(clock), m_sessions(clock, m_settings.sessionHours)
+    : QAbstractHttpServer(parent), m_settings(std::move(settings)), m_store(store), m_clock(clock),
+      m_sessions(clock, m_settings.sessionHours)
 {
     if (!m_polish.load(QStringLiteral(":/i18n/talvik90_dashboard_pl.qm")))
         logLine(QStringLiteral("Polish texts not found; pages in English"));
-    connect(this, &QAbstractHttpServer::newWebSocketConnection, this,
-            &DashboardServer::acceptLive);
+    connect(this, &QAbstractHttpServer::newWebSocketConnection, this, &DashboardServer::acceptLive);
     // Commits close together make one update.
     m_liveDelay.setSingleShot(true);
     m_liveDelay.setInterval(100);
@@ -170,12 +165,18 @@ void DashboardServer::broadcast(const QString &what)
 
 void DashboardServer::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
 {
+    if (header(request, "Upgrade").compare("websocket", Qt::CaseInsensitive) == 0)
+        return;
     QHttpServerResponder responder = makeResponder(request, socket);
     responder.write(QByteArray("not found\n"), "text/plain", Status::NotFound);
 }
 
 bool DashboardServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
+    // The WebSocket handshake is Qt's once the request is taken (acceptLive
+    // checks it): no answer of ours before it.
+    if (header(request, "Upgrade").compare("websocket", Qt::CaseInsensitive) == 0)
+        return true;
     useLanguage(preferredLanguage(header(request, "Accept-Language")));
     Reply reply;
     route(request, socket, reply);
@@ -288,15 +289,16 @@ void DashboardServer::route(const QHttpServerRequest &request, QTcpSocket *socke
         }
         if (path == QLatin1String("/logout")) {
             m_sessions.close(session->id);
-            reply.headers.append({QByteArray("Set-Cookie"),
-                                  QByteArray("talvik90_session=; Path=/; HttpOnly; "
-                                             "SameSite=Strict; Max-Age=0")});
+            reply.headers.append(
+                {QByteArray("Set-Cookie"), QByteArray("talvik90_session=; Path=/; HttpOnly; "
+                                                      "SameSite=Strict; Max-Age=0")});
             reply.redirect("/login");
             return;
         }
         if (session->role != Role::Admin) {
             reply.status = Status::Forbidden;
-            reply.html(Pages::message(c, Pages::tr("Refused"), Pages::tr("This user may only look.")));
+            reply.html(
+                Pages::message(c, Pages::tr("Refused"), Pages::tr("This user may only look.")));
             return;
         }
         bool ok = false;
@@ -310,8 +312,9 @@ void DashboardServer::route(const QHttpServerRequest &request, QTcpSocket *socke
             ok = m_store.retire(id, retire, &error);
             if (ok)
                 logLine(QStringLiteral("%1 %2 counter %3")
-                            .arg(session->user, retire ? QStringLiteral("retired")
-                                                       : QStringLiteral("returned to service"),
+                            .arg(session->user,
+                                 retire ? QStringLiteral("retired")
+                                        : QStringLiteral("returned to service"),
                                  id));
             reply.redirect(field(f, QStringLiteral("back")) == QLatin1String("alarms")
                                ? QByteArray("/alarms")
@@ -340,8 +343,8 @@ void DashboardServer::route(const QHttpServerRequest &request, QTcpSocket *socke
     } else if (path == QLatin1String("/site") || path == QLatin1String("/site.csv") ||
                path == QLatin1String("/site.xlsx")) {
         const QString site = query.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
-        const Span span = Pages::spanFromName(query.queryItemValue(QStringLiteral("span")))
-                              .value_or(Span::Day);
+        const Span span =
+            Pages::spanFromName(query.queryItemValue(QStringLiteral("span"))).value_or(Span::Day);
         QDate date = QDate::fromString(query.queryItemValue(QStringLiteral("date")), Qt::ISODate);
         if (!date.isValid())
             date = today;
@@ -367,7 +370,8 @@ void DashboardServer::route(const QHttpServerRequest &request, QTcpSocket *socke
         const auto counter = m_store.counter(id, today, &error);
         if (!counter) {
             reply.status = Status::NotFound;
-            reply.html(Pages::message(c, Pages::tr("Not found"), Pages::tr("No counter %1.").arg(id)));
+            reply.html(
+                Pages::message(c, Pages::tr("Not found"), Pages::tr("No counter %1.").arg(id)));
             return;
         }
         reply.html(Pages::counter(c, *counter, m_store.counterHours(id, today, &error),

@@ -42,8 +42,9 @@ QString when(const PageContext &c, const QDateTime &t)
     if (!t.isValid())
         return QStringLiteral("–");
     const QDateTime local = t.toLocalTime();
-    return local.date() == c.now.date() ? local.toString(QStringLiteral("HH:mm:ss"))
-                                        : c.locale.toString(local, QStringLiteral("yyyy-MM-dd HH:mm"));
+    return local.date() == c.now.date()
+               ? local.toString(QStringLiteral("HH:mm:ss"))
+               : c.locale.toString(local, QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
 // A cell with the value a script sorts by.
@@ -152,9 +153,9 @@ QString Pages::login(const PageContext &c, const QString &error, const QString &
                        "type=\"password\" autocomplete=\"current-password\" required></label>"
                        "<button type=\"submit\">%6</button></form>")
             .arg(esc(tr("Log in")),
-                 error.isEmpty() ? QString()
-                                 : QStringLiteral("<p class=\"error\" role=\"alert\">%1</p>")
-                                       .arg(esc(error)),
+                 error.isEmpty()
+                     ? QString()
+                     : QStringLiteral("<p class=\"error\" role=\"alert\">%1</p>").arg(esc(error)),
                  esc(tr("User")), esc(name), esc(tr("Password")), esc(tr("Log in")));
     return layout(c, tr("Log in"), body, QString());
 }
@@ -174,25 +175,25 @@ QString Pages::sites(const PageContext &c, const QList<SiteSummary> &sites)
         const QString change =
             s.weekAgo > 0 ? QString::number(qRound(100.0 * (s.today - s.weekAgo) / s.weekAgo))
                           : QString();
-        rows += QStringLiteral("<tr data-site=\"%1\"><td data-sort=\"%1\"><a href=\"/site?id=%2\">"
-                               "%1</a></td>%3%4%5%6<td>%7</td>%8%9</tr>")
-                    .arg(esc(s.site), urlPart(s.site), numberCell(c, s.today),
-                         numberCell(c, s.weekAgo),
-                         cell(change.isEmpty() ? QStringLiteral("–")
-                                               : (s.today >= s.weekAgo ? QStringLiteral("+")
-                                                                           : QString()) +
-                                                     change + QStringLiteral(" %"),
-                              change.isEmpty() ? QStringLiteral("-100000") : change,
-                              QStringLiteral("n")),
-                         numberCell(c, s.thisHour), sparkline(s.hours),
-                         cell(QStringLiteral("%1 / %2").arg(s.online).arg(s.counters),
-                              QString::number(s.counters - s.online),
-                              s.online < s.counters ? QStringLiteral("n warn") : QStringLiteral("n")),
-                         cell(s.openAlarms ? QStringLiteral("<a href=\"/alarms\">%1</a>")
-                                                 .arg(s.openAlarms)
-                                           : QStringLiteral("0"),
-                              QString::number(s.openAlarms),
-                              s.openAlarms ? QStringLiteral("n alarm") : QStringLiteral("n")));
+        rows +=
+            QStringLiteral("<tr data-site=\"%1\"><td data-sort=\"%1\"><a href=\"/site?id=%2\">"
+                           "%1</a></td>%3%4%5%6<td>%7</td>%8%9</tr>")
+                .arg(esc(s.site), urlPart(s.site), numberCell(c, s.today), numberCell(c, s.weekAgo),
+                     cell(change.isEmpty()
+                              ? QStringLiteral("–")
+                              : (s.today >= s.weekAgo ? QStringLiteral("+") : QString()) + change +
+                                    QStringLiteral(" %"),
+                          change.isEmpty() ? QStringLiteral("-100000") : change,
+                          QStringLiteral("n")),
+                     numberCell(c, s.thisHour), sparkline(s.hours),
+                     cell(QStringLiteral("%1 / %2").arg(s.online).arg(s.counters),
+                          QString::number(s.counters - s.online),
+                          s.online < s.counters ? QStringLiteral("n warn") : QStringLiteral("n")),
+                     cell(s.openAlarms
+                              ? QStringLiteral("<a href=\"/alarms\">%1</a>").arg(s.openAlarms)
+                              : QStringLiteral("0"),
+                          QString::number(s.openAlarms),
+                          s.openAlarms ? QStringLiteral("n alarm") : QStringLiteral("n")));
         all.today += s.today;
         all.weekAgo += s.weekAgo;
         all.thisHour += s.thisHour;
@@ -220,8 +221,8 @@ QString Pages::sites(const PageContext &c, const QList<SiteSummary> &sites)
             .arg(rows.isEmpty() ? QStringLiteral("<tr><td colspan=\"8\">%1</td></tr>")
                                       .arg(esc(tr("No counter has reported yet.")))
                                 : rows,
-                 esc(tr("All sites")), num(c, all.today), num(c, all.weekAgo),
-                 num(c, all.thisHour), sparkline(all.hours))
+                 esc(tr("All sites")), num(c, all.today), num(c, all.weekAgo), num(c, all.thisHour),
+                 sparkline(all.hours))
             .arg(all.online)
             .arg(all.counters)
             .arg(all.openAlarms);
@@ -238,11 +239,11 @@ Table Pages::siteTable(const PageContext &c, const QString &site, const SpanCoun
     t.header.append(tr("Earlier"));
     for (int r = 0; r < counts.rows.size(); ++r) {
         QList<QVariant> row;
-        row.append(counts.span == Span::Day
-                       ? counts.rows[r].toString(QStringLiteral("HH:00"))
-                       : counts.rows[r].date().toString(Qt::ISODate) + u' ' +
-                             c.locale.dayName(counts.rows[r].date().dayOfWeek(),
-                                              QLocale::ShortFormat));
+        row.append(
+            counts.span == Span::Day
+                ? counts.rows[r].toString(QStringLiteral("HH:00"))
+                : counts.rows[r].date().toString(Qt::ISODate) + u' ' +
+                      c.locale.dayName(counts.rows[r].date().dayOfWeek(), QLocale::ShortFormat));
         qint64 total = 0;
         for (qint64 v : counts.values[r]) {
             row.append(QVariant::fromValue<qint64>(v));
@@ -278,17 +279,19 @@ QString Pages::site(const PageContext &c, const QString &site,
     auto spanLink = [&](Span s, const QString &text) {
         return QStringLiteral("<a href=\"/site?id=%1&amp;span=%2&amp;date=%3\"%4>%5</a>")
             .arg(id, spanName(s), shownDay.toString(Qt::ISODate),
-                 s == counts.span ? QStringLiteral(" aria-current=\"page\"") : QString(), esc(text));
+                 s == counts.span ? QStringLiteral(" aria-current=\"page\"") : QString(),
+                 esc(text));
     };
     QString heading;
     QString earlierText;
-    const QDate last = counts.span == Span::Day    ? counts.first
-                       : counts.span == Span::Week ? counts.first.addDays(6)
-                                                   : counts.first.addDays(counts.first.daysInMonth() - 1);
+    const QDate last = counts.span == Span::Day ? counts.first
+                       : counts.span == Span::Week
+                           ? counts.first.addDays(6)
+                           : counts.first.addDays(counts.first.daysInMonth() - 1);
     if (counts.span == Span::Day) {
         heading = c.locale.toString(counts.first, QLocale::LongFormat);
-        earlierText = tr("a week before (%1)").arg(c.locale.toString(counts.earlierFirst,
-                                                                       QLocale::ShortFormat));
+        earlierText = tr("a week before (%1)")
+                          .arg(c.locale.toString(counts.earlierFirst, QLocale::ShortFormat));
     } else if (counts.span == Span::Week) {
         heading = tr("Week %1 to %2")
                       .arg(c.locale.toString(counts.first, QLocale::ShortFormat),
@@ -308,18 +311,19 @@ QString Pages::site(const PageContext &c, const QString &site,
         if (counts.span == Span::Day)
             chart.labels.append(r % 3 == 0 ? QString::number(r) : QString());
         else if (counts.span == Span::Week)
-            chart.labels.append(c.locale.dayName(counts.rows[r].date().dayOfWeek(),
-                                                 QLocale::ShortFormat));
+            chart.labels.append(
+                c.locale.dayName(counts.rows[r].date().dayOfWeek(), QLocale::ShortFormat));
         else
             chart.labels.append(r % 2 == 0 ? QString::number(r + 1) : QString());
     }
     QString legend;
     for (int i = 0; i < counts.counters.size(); ++i)
         legend += QStringLiteral("<span>%1 %2</span>").arg(swatch(i), esc(counts.counters[i]));
-    legend += QStringLiteral("<span><svg width=\"24\" height=\"12\" aria-hidden=\"true\"><line "
-                             "x1=\"0\" x2=\"24\" y1=\"6\" y2=\"6\" stroke=\"#222\" stroke-width=\"2\" "
-                             "stroke-dasharray=\"5 3\"/></svg> %1</span>")
-                  .arg(esc(earlierText));
+    legend +=
+        QStringLiteral("<span><svg width=\"24\" height=\"12\" aria-hidden=\"true\"><line "
+                       "x1=\"0\" x2=\"24\" y1=\"6\" y2=\"6\" stroke=\"#222\" stroke-width=\"2\" "
+                       "stroke-dasharray=\"5 3\"/></svg> %1</span>")
+            .arg(esc(earlierText));
     QString busiest;
     if (counts.busiestHour.isValid())
         busiest += QStringLiteral("<li>%1</li>")
@@ -340,11 +344,13 @@ QString Pages::site(const PageContext &c, const QString &site,
     for (int i = 0; i < counters.size(); ++i) {
         const CounterSummary &k = counters[i];
         const QString online = !k.online ? QStringLiteral("–")
-                               : *k.online ? esc(tr("online"))
-                                           : QStringLiteral("<strong>%1</strong>").arg(esc(tr("offline")));
+                               : *k.online
+                                   ? esc(tr("online"))
+                                   : QStringLiteral("<strong>%1</strong>").arg(esc(tr("offline")));
         const QString link = !k.linkUp ? QStringLiteral("–")
-                             : *k.linkUp ? esc(tr("up"))
-                                         : QStringLiteral("<strong>%1</strong>").arg(esc(tr("down")));
+                             : *k.linkUp
+                                 ? esc(tr("up"))
+                                 : QStringLiteral("<strong>%1</strong>").arg(esc(tr("down")));
         counterRows += QStringLiteral("<tr><td>%1 <a href=\"/counter?id=%2\">%3</a></td><td>%4</td>"
                                       "<td>%5</td><td>%6</td><td>%7</td>%8%9%10</tr>")
                            .arg(swatch(i), urlPart(k.id), esc(k.id), esc(k.location), online, link,
@@ -358,8 +364,9 @@ QString Pages::site(const PageContext &c, const QString &site,
     for (const auto &row : table.rows) {
         data += QStringLiteral("<tr>");
         for (const QVariant &v : row)
-            data += v.typeId() == QMetaType::LongLong ? numberCell(c, v.toLongLong())
-                                                      : QStringLiteral("<td>%1</td>").arg(esc(v.toString()));
+            data += v.typeId() == QMetaType::LongLong
+                        ? numberCell(c, v.toLongLong())
+                        : QStringLiteral("<td>%1</td>").arg(esc(v.toString()));
         data += QStringLiteral("</tr>");
     }
     const QString query = QStringLiteral("id=%1&amp;span=%2&amp;date=%3")
@@ -369,7 +376,8 @@ QString Pages::site(const PageContext &c, const QString &site,
             "<p class=\"crumbs\"><a href=\"/sites\">%1</a> ›</p><h1>%2</h1>"
             "<div class=\"spans\">%3 %4 %5 <a href=\"/site?id=%6&amp;span=%7&amp;date=%8\">‹ %9</a>"
             " <strong>%10</strong> <a href=\"/site?id=%6&amp;span=%7&amp;date=%11\">%12 ›</a>"
-            " <form method=\"get\" action=\"/site\"><input type=\"hidden\" name=\"id\" value=\"%13\">"
+            " <form method=\"get\" action=\"/site\"><input type=\"hidden\" name=\"id\" "
+            "value=\"%13\">"
             "<input type=\"hidden\" name=\"span\" value=\"%7\"><input type=\"date\" name=\"date\" "
             "value=\"%14\"><button>%15</button></form></div>")
             .arg(esc(tr("Sites")), esc(site), spanLink(Span::Day, tr("Day")),
@@ -402,8 +410,8 @@ QString Pages::counter(const PageContext &c, const CounterSummary &k, const QLis
     auto item = [&](const QString &term, const QString &value) {
         state += QStringLiteral("<dt>%1</dt><dd>%2</dd>").arg(esc(term), value);
     };
-    item(tr("Site"), QStringLiteral("<a href=\"/site?id=%1\">%2</a>")
-                         .arg(urlPart(k.site), esc(k.site)));
+    item(tr("Site"),
+         QStringLiteral("<a href=\"/site?id=%1\">%2</a>").arg(urlPart(k.site), esc(k.site)));
     item(tr("Location"), esc(k.location));
     item(tr("Monitor"), yesNo(k.online, tr("online"), tr("offline")));
     item(tr("Link to the counter"), yesNo(k.linkUp, tr("up"), tr("down")));
@@ -441,13 +449,13 @@ QString Pages::counter(const PageContext &c, const CounterSummary &k, const QLis
                          .arg(when(c, e.time), esc(e.kind), esc(e.text));
     QString alarmRows;
     for (const AlarmRow &a : alarms)
-        alarmRows += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td><td>%5</td></tr>")
-                         .arg(esc(a.kind), esc(a.text), when(c, a.raised),
-                              a.cleared.isValid() ? when(c, a.cleared) : esc(tr("open")),
-                              a.acknowledged.isValid()
-                                  ? esc(QStringLiteral("%1, %2").arg(a.acknowledgedBy,
-                                                                     when(c, a.acknowledged)))
-                                  : QString());
+        alarmRows +=
+            QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td><td>%5</td></tr>")
+                .arg(esc(a.kind), esc(a.text), when(c, a.raised),
+                     a.cleared.isValid() ? when(c, a.cleared) : esc(tr("open")),
+                     a.acknowledged.isValid() ? esc(QStringLiteral("%1, %2").arg(
+                                                    a.acknowledgedBy, when(c, a.acknowledged)))
+                                              : QString());
     const QString none = QStringLiteral("<tr><td colspan=\"5\">%1</td></tr>").arg(esc(tr("None.")));
     const QString body =
         QStringLiteral("<p class=\"crumbs\"><a href=\"/sites\">%1</a> › <a href=\"/site?id=%2\">"
@@ -461,7 +469,8 @@ QString Pages::counter(const PageContext &c, const CounterSummary &k, const QLis
         QStringLiteral("<h2>%1</h2><table id=\"counter-alarms\"><thead><tr><th>%2</th><th>%3</th>"
                        "<th>%4</th><th>%5</th><th>%6</th></tr></thead><tbody>%7</tbody></table>")
             .arg(esc(tr("Alarms")), esc(tr("Alarm")), esc(tr("Text")), esc(tr("Raised")),
-                 esc(tr("Cleared")), esc(tr("Acknowledged")), alarmRows.isEmpty() ? none : alarmRows);
+                 esc(tr("Cleared")), esc(tr("Acknowledged")),
+                 alarmRows.isEmpty() ? none : alarmRows);
     return layout(c, k.id, body, QString());
 }
 
@@ -517,11 +526,10 @@ QString Pages::alarms(const PageContext &c, const QList<AlarmRow> &open,
                        "<th>%2</th><th>%3</th><th>%4</th><th>%5</th><th>%6</th><th>%7</th></tr>"
                        "</thead><tbody>%8</tbody></table>")
             .arg(esc(tr("Cleared in the last 7 days")), esc(tr("Counter")), esc(tr("Site")),
-                 esc(tr("Alarm")), esc(tr("Raised")), esc(tr("Cleared")),
-                 esc(tr("Acknowledged")),
-                 recentRows.isEmpty() ? QStringLiteral("<tr><td colspan=\"6\">%1</td></tr>")
-                                            .arg(esc(tr("None.")))
-                                      : recentRows);
+                 esc(tr("Alarm")), esc(tr("Raised")), esc(tr("Cleared")), esc(tr("Acknowledged")),
+                 recentRows.isEmpty()
+                     ? QStringLiteral("<tr><td colspan=\"6\">%1</td></tr>").arg(esc(tr("None.")))
+                     : recentRows);
     return layout(c, tr("Alarms"), body, QStringLiteral("alarms"));
 }
 

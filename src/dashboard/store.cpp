@@ -250,7 +250,8 @@ ORDER BY s.site)sql";
 QList<CounterSummary> Store::counters(const QString &site, const QDate &today, QString *error)
 {
     const QByteArray sql = QByteArray("SELECT ") + kCounterColumns + " FROM counters c" +
-                           kCounterJoins + " WHERE c.site = $2 AND c.retired_at IS NULL ORDER BY c.id";
+                           kCounterJoins +
+                           " WHERE c.site = $2 AND c.retired_at IS NULL ORDER BY c.id";
     Rows rows(m_conn, sql.constData(), {day(today), site.toUtf8()}, error);
     QList<CounterSummary> list;
     for (int i = 0; i < rows.size(); ++i)
@@ -258,8 +259,7 @@ QList<CounterSummary> Store::counters(const QString &site, const QDate &today, Q
     return list;
 }
 
-std::optional<CounterSummary> Store::counter(const QString &id, const QDate &today,
-                                             QString *error)
+std::optional<CounterSummary> Store::counter(const QString &id, const QDate &today, QString *error)
 {
     const QByteArray sql = QByteArray("SELECT ") + kCounterColumns + " FROM counters c" +
                            kCounterJoins + " WHERE c.id = $2";
@@ -291,17 +291,16 @@ SpanCounts Store::siteCounts(const QString &site, Span span, const QDate &d, QSt
         buckets = out.first.daysInMonth();
         break;
     }
-    const QDate end = span == Span::Day ? out.first.addDays(1)
+    const QDate end = span == Span::Day    ? out.first.addDays(1)
                       : span == Span::Week ? out.first.addDays(7)
                                            : out.first.addMonths(1);
-    const QDate earlierEnd = span == Span::Month ? out.first : out.earlierFirst.addDays(
-                                                                   out.first.daysTo(end));
+    const QDate earlierEnd =
+        span == Span::Month ? out.first : out.earlierFirst.addDays(out.first.daysTo(end));
     for (int i = 0; i < buckets; ++i) {
         out.rows.append(span == Span::Day ? QDateTime(out.first, QTime(i, 0))
                                           : QDateTime(out.first.addDays(i), QTime(0, 0)));
     }
-    Rows names(m_conn,
-               "SELECT id FROM counters WHERE site = $1 AND retired_at IS NULL ORDER BY id",
+    Rows names(m_conn, "SELECT id FROM counters WHERE site = $1 AND retired_at IS NULL ORDER BY id",
                {site.toUtf8()}, error);
     for (int i = 0; i < names.size(); ++i)
         out.counters.append(names.text(i, 0));
@@ -320,9 +319,9 @@ SpanCounts Store::siteCounts(const QString &site, Span span, const QDate &d, QSt
     Rows current(m_conn, now, {site.toUtf8(), day(out.first), day(end)}, error);
     for (int i = 0; i < current.size(); ++i) {
         const int column = int(out.counters.indexOf(current.text(i, 0)));
-        const QDateTime at = hourly ? wallTime(current.text(i, 1))
-                                    : QDateTime(QDate::fromString(current.text(i, 1), Qt::ISODate),
-                                                QTime(0, 0));
+        const QDateTime at =
+            hourly ? wallTime(current.text(i, 1))
+                   : QDateTime(QDate::fromString(current.text(i, 1), Qt::ISODate), QTime(0, 0));
         const int row = hourly ? at.time().hour() : int(out.first.daysTo(at.date()));
         if (column >= 0 && row >= 0 && row < buckets)
             out.values[row][column] += current.number(i, 2);

@@ -51,10 +51,10 @@ enum class Span { Day, Week, Month };
 // A site's counts over a span: one row per hour or day, one column per counter.
 struct SpanCounts {
     Span span = Span::Day;
-    QDate first;           // first day of the span
-    QDate earlierFirst;    // first day of the span compared with
-    QStringList counters;  // columns
-    QList<QDateTime> rows; // hours or days (as midnight)
+    QDate first;                 // first day of the span
+    QDate earlierFirst;          // first day of the span compared with
+    QStringList counters;        // columns
+    QList<QDateTime> rows;       // hours or days (as midnight)
     QList<QList<qint64>> values; // [row][counter]
     QList<qint64> earlier;       // [row]: the whole site in the earlier span
     QDateTime busiestHour;       // within the span, when it has persons
@@ -109,8 +109,7 @@ public:
     // Retired: out of the lists, its open alarms cleared, no new ones; records kept.
     bool retire(const QString &counter, bool retired, QString *error);
 
-    bool addUser(const QString &name, const QByteArray &hash, const QString &role,
-                 QString *error);
+    bool addUser(const QString &name, const QByteArray &hash, const QString &role, QString *error);
     // The hash and role of a user, or nothing.
     std::optional<std::pair<QByteArray, QString>> user(const QString &name, QString *error);
 
