@@ -3,6 +3,7 @@
 #include "dashboard/passwords.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -179,7 +180,12 @@ bool DashboardServer::handleRequest(const QHttpServerRequest &request, QTcpSocke
         return true;
     useLanguage(preferredLanguage(header(request, "Accept-Language")));
     Reply reply;
+    QElapsedTimer timer;
+    timer.start();
     route(request, socket, reply);
+    // The time this server took, for the browser's tools and the benchmark.
+    reply.headers.append({QByteArray("Server-Timing"),
+                          "app;dur=" + QByteArray::number(timer.nsecsElapsed() / 1e6, 'f', 1)});
     auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
     if (reply.delayMs > 0) {
         // Answered later without holding up anybody else's request.
