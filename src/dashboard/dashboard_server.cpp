@@ -257,6 +257,7 @@ void DashboardServer::login(const QHttpServerRequest &request, QTcpSocket *socke
 
 void DashboardServer::route(const QHttpServerRequest &request, QTcpSocket *socket, Reply &reply)
 {
+    m_store.reconnectIfLost();
     const QString path = request.url().path();
     const bool post = request.method() == QHttpServerRequest::Method::Post;
     const QUrlQuery query = request.query();

@@ -198,10 +198,18 @@ void Store::readNotifications()
     }
 }
 
+void Store::reconnectIfLost()
+{
+    // A failed query leaves the connection marked bad: the next page tries again.
+    if (m_conn && PQstatus(m_conn) != CONNECTION_OK) {
+        PQreset(m_conn);
+        if (PQstatus(m_conn) == CONNECTION_OK)
+            PQclear(PQexec(m_conn, "SET DateStyle = ISO; SET TimeZone = 'UTC'"));
+    }
+}
+
 QList<SiteSummary> Store::sites(const QDateTime &now, QString *error)
 {
-    if (!isOpen())
-        PQreset(m_conn);
     const QDateTime hour(now.date(), QTime(now.time().hour(), 0));
     const char *sql = R"sql(
 WITH c AS (SELECT id, site, online FROM counters WHERE retired_at IS NULL),
@@ -308,15 +316,21 @@ SpanCounts Store::siteCounts(const QString &site, Span span, const QDate &d, QSt
     out.earlier = QList<qint64>(buckets, 0);
     if (!names.ok())
         return out;
+    // The site's counters as an array: the roll-ups are read by their
+    // primary key (counter, hour or day), never by a range over all counters.
+    QByteArray ids = "{";
+    for (const QString &id : std::as_const(out.counters)) {
+        QByteArray quoted = id.toUtf8();
+        quoted.replace('\\', "\\\\").replace('"', "\\\"");
+        ids += (ids.size() > 1 ? ",\"" : "\"") + quoted + '"';
+    }
+    ids += '}';
     const bool hourly = span == Span::Day;
-    const char *now = hourly
-                          ? "SELECT h.counter, h.hour, h.persons FROM hourly_rollup h JOIN "
-                            "counters c ON c.id = h.counter WHERE c.site = $1 AND c.retired_at IS "
-                            "NULL AND h.hour >= $2::date AND h.hour < $3::date"
-                          : "SELECT d.counter, d.day, d.persons FROM daily_rollup d JOIN "
-                            "counters c ON c.id = d.counter WHERE c.site = $1 AND c.retired_at IS "
-                            "NULL AND d.day >= $2::date AND d.day < $3::date";
-    Rows current(m_conn, now, {site.toUtf8(), day(out.first), day(end)}, error);
+    const char *now = hourly ? "SELECT counter, hour, persons FROM hourly_rollup WHERE counter = "
+                               "ANY($1::text[]) AND hour >= $2::date AND hour < $3::date"
+                             : "SELECT counter, day, persons FROM daily_rollup WHERE counter = "
+                               "ANY($1::text[]) AND day >= $2::date AND day < $3::date";
+    Rows current(m_conn, now, {ids, day(out.first), day(end)}, error);
     for (int i = 0; i < current.size(); ++i) {
         const int column = int(out.counters.indexOf(current.text(i, 0)));
         const QDateTime at =
@@ -327,13 +341,11 @@ SpanCounts Store::siteCounts(const QString &site, Span span, const QDate &d, QSt
             out.values[row][column] += current.number(i, 2);
     }
     const char *before =
-        hourly ? "SELECT extract(hour FROM h.hour)::int, sum(h.persons) FROM hourly_rollup h JOIN "
-                 "counters c ON c.id = h.counter WHERE c.site = $1 AND c.retired_at IS NULL AND "
-                 "h.hour >= $2::date AND h.hour < $3::date GROUP BY 1"
-               : "SELECT d.day - $2::date, sum(d.persons) FROM daily_rollup d JOIN counters c ON "
-                 "c.id = d.counter WHERE c.site = $1 AND c.retired_at IS NULL AND d.day >= "
-                 "$2::date AND d.day < $3::date GROUP BY 1";
-    Rows earlier(m_conn, before, {site.toUtf8(), day(out.earlierFirst), day(earlierEnd)}, error);
+        hourly ? "SELECT extract(hour FROM hour)::int, sum(persons) FROM hourly_rollup WHERE "
+                 "counter = ANY($1::text[]) AND hour >= $2::date AND hour < $3::date GROUP BY 1"
+               : "SELECT day - $2::date, sum(persons) FROM daily_rollup WHERE counter = "
+                 "ANY($1::text[]) AND day >= $2::date AND day < $3::date GROUP BY 1";
+    Rows earlier(m_conn, before, {ids, day(out.earlierFirst), day(earlierEnd)}, error);
     for (int i = 0; i < earlier.size(); ++i) {
         const int row = int(earlier.number(i, 0));
         if (row >= 0 && row < buckets)
@@ -344,19 +356,19 @@ SpanCounts Store::siteCounts(const QString &site, Span span, const QDate &d, QSt
     const QDate dayFrom = span == Span::Day ? d.addDays(1 - d.dayOfWeek()) : out.first;
     const QDate dayTo = span == Span::Day ? dayFrom.addDays(7) : end;
     Rows hour(m_conn,
-              "SELECT h.hour, sum(h.persons) AS p FROM hourly_rollup h JOIN counters c ON c.id = "
-              "h.counter WHERE c.site = $1 AND c.retired_at IS NULL AND h.hour >= $2::date AND "
-              "h.hour < $3::date GROUP BY 1 HAVING sum(h.persons) > 0 ORDER BY 2 DESC, 1 LIMIT 1",
-              {site.toUtf8(), day(out.first), day(end)}, error);
+              "SELECT hour, sum(persons) FROM hourly_rollup WHERE counter = ANY($1::text[]) AND "
+              "hour >= $2::date AND hour < $3::date GROUP BY 1 HAVING sum(persons) > 0 ORDER BY "
+              "2 DESC, 1 LIMIT 1",
+              {ids, day(out.first), day(end)}, error);
     if (hour.size() == 1) {
         out.busiestHour = wallTime(hour.text(0, 0));
         out.busiestHourPersons = hour.number(0, 1);
     }
     Rows busyDay(m_conn,
-                 "SELECT d.day, sum(d.persons) FROM daily_rollup d JOIN counters c ON c.id = "
-                 "d.counter WHERE c.site = $1 AND c.retired_at IS NULL AND d.day >= $2::date AND "
-                 "d.day < $3::date GROUP BY 1 HAVING sum(d.persons) > 0 ORDER BY 2 DESC, 1 LIMIT 1",
-                 {site.toUtf8(), day(dayFrom), day(dayTo)}, error);
+                 "SELECT day, sum(persons) FROM daily_rollup WHERE counter = ANY($1::text[]) AND "
+                 "day >= $2::date AND day < $3::date GROUP BY 1 HAVING sum(persons) > 0 ORDER BY "
+                 "2 DESC, 1 LIMIT 1",
+                 {ids, day(dayFrom), day(dayTo)}, error);
     if (busyDay.size() == 1) {
         out.busiestDay = QDate::fromString(busyDay.text(0, 0), Qt::ISODate);
         out.busiestDayPersons = busyDay.number(0, 1);

@@ -91,6 +91,8 @@ public:
     // Connects both connections; the schema must be there (the collector makes it).
     bool open(QString *error);
     bool isOpen() const;
+    // Connects again when the server was lost (a restart of PostgreSQL).
+    void reconnectIfLost();
 
     // Every site with a counter in service, by name. `now` is local time.
     QList<SiteSummary> sites(const QDateTime &now, QString *error);
