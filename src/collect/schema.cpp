@@ -115,7 +115,8 @@ CREATE TABLE hourly_rollup (
     last_total bigint NOT NULL,
     PRIMARY KEY (counter, hour)
 );
-CREATE INDEX hourly_rollup_hour ON hourly_rollup (hour);
+-- The sites' "today" and "a week ago" read these alone (index-only scans).
+CREATE INDEX hourly_rollup_hour ON hourly_rollup (hour) INCLUDE (counter, persons);
 CREATE TABLE daily_rollup (
     counter text NOT NULL REFERENCES counters (id),
     day date NOT NULL,
@@ -124,7 +125,7 @@ CREATE TABLE daily_rollup (
     last_total bigint NOT NULL,
     PRIMARY KEY (counter, day)
 );
-CREATE INDEX daily_rollup_day ON daily_rollup (day);
+CREATE INDEX daily_rollup_day ON daily_rollup (day) INCLUDE (counter, persons);
 INSERT INTO hourly_rollup
     SELECT counter, date_trunc('hour', local_time), sum(increment), count(*), max(total)
     FROM records GROUP BY 1, 2;

@@ -215,9 +215,11 @@ QList<SiteSummary> Store::sites(const QDateTime &now, QString *error)
 WITH c AS (SELECT id, site, online FROM counters WHERE retired_at IS NULL),
 today AS (SELECT c.site, sum(d.persons) AS p FROM daily_rollup d JOIN c ON c.id = d.counter
           WHERE d.day = $1::date GROUP BY 1),
-hours AS (SELECT c.site, extract(hour FROM h.hour)::int AS hr, sum(h.persons) AS p
-          FROM hourly_rollup h JOIN c ON c.id = h.counter
-          WHERE h.hour >= $1::date AND h.hour < $1::date + 1 GROUP BY 1, 2),
+hours AS (SELECT site, string_agg(hr || ':' || p, ',') AS curve
+          FROM (SELECT c.site, extract(hour FROM h.hour)::int AS hr, sum(h.persons) AS p
+                FROM hourly_rollup h JOIN c ON c.id = h.counter
+                WHERE h.hour >= $1::date AND h.hour < $1::date + 1 GROUP BY 1, 2) per_hour
+          GROUP BY 1),
 week AS (SELECT c.site,
                 sum(h.persons) FILTER (WHERE h.hour < $2::timestamp - interval '7 days') AS full_hours,
                 sum(h.persons) FILTER (WHERE h.hour = $2::timestamp - interval '7 days') AS part
@@ -227,9 +229,9 @@ al AS (SELECT c.site, count(*) AS n FROM alarms a JOIN c ON c.id = a.counter
        WHERE a.cleared_at IS NULL GROUP BY 1),
 s AS (SELECT site, count(*) AS counters, count(*) FILTER (WHERE online) AS online FROM c GROUP BY 1)
 SELECT s.site, s.counters, s.online, coalesce(today.p, 0), coalesce(week.full_hours, 0),
-       coalesce(week.part, 0), coalesce(al.n, 0),
-       (SELECT string_agg(hr || ':' || p, ',') FROM hours WHERE hours.site = s.site)
+       coalesce(week.part, 0), coalesce(al.n, 0), coalesce(hours.curve, '')
 FROM s LEFT JOIN today USING (site) LEFT JOIN week USING (site) LEFT JOIN al USING (site)
+       LEFT JOIN hours USING (site)
 ORDER BY s.site)sql";
     Rows rows(m_conn, sql, {day(now.date()), wall(hour)}, error);
     QList<SiteSummary> list;
