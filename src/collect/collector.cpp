@@ -243,7 +243,22 @@ void Collector::onWatchMessage(const QString &topic, const QByteArray &payload)
 
 void Collector::evaluateAlarms()
 {
+    // A retired counter (renamed, removed) raises no alarm; its retained ones are withdrawn.
+    const QSet<QString> retired = m_database.retiredCounters(m_clock.now());
+    for (const QString &counter : retired) {
+        for (AlarmKind kind : {AlarmKind::Offline, AlarmKind::LinkDown, AlarmKind::Photocell,
+                               AlarmKind::NoPersons}) {
+            const QString key = counter + u'/' + alarmKindName(kind);
+            if (m_alarms.isActive(counter, kind) && !m_withdrawn.contains(key)) {
+                m_withdrawn.insert(key);
+                publishAlarm({counter, kind, false, m_clock.now(), QString()});
+            }
+        }
+    }
     for (const AlarmChange &change : m_alarms.evaluate()) {
+        if (retired.contains(change.counter))
+            continue;
+        m_withdrawn.remove(change.counter + u'/' + alarmKindName(change.kind));
         log(QStringLiteral("alarm %1 %2: %3")
                 .arg(change.counter, alarmKindName(change.kind),
                      change.raised ? change.text : QStringLiteral("cleared")));

@@ -69,4 +69,5 @@ private:
     bool m_databaseEverUp = false;
     bool m_stopping = false;
     qint64 m_invalid = 0;
+    QSet<QString> m_withdrawn; // counter/kind: retained alarms of retired counters withdrawn
 };

@@ -111,6 +111,9 @@ void Database::close()
         PQfinish(m_conn);
     m_conn = nullptr;
     m_knownCounters.clear();
+    m_knownMonths.clear();
+    m_retired.clear();
+    m_retiredReadAt = QDateTime();
 }
 
 bool Database::isOpen() const
@@ -130,11 +133,24 @@ bool Database::open(QString *error)
     // Notices ("relation already exists, skipping") are not the journal's business.
     PQsetNoticeProcessor(
         m_conn, [](void *, const char *) {}, nullptr);
-    if (!migrateSchema(m_conn, error)) {
+    // A record is acknowledged to the broker after its COMMIT: the COMMIT
+    // must be on disk by then, whatever the server's default.
+    if (!exec(m_conn, "SET synchronous_commit = on", error) || !migrateSchema(m_conn, error) ||
+        !createMonthsAhead(error)) {
         close();
         return false;
     }
     return true;
+}
+
+bool Database::createMonthsAhead(QString *error)
+{
+    // This month and the next get their partitions before any record needs
+    // them, outside the batches; a record of another month makes its own.
+    return exec(m_conn,
+                "SELECT talvik90_record_month(now()), "
+                "talvik90_record_month(now() + interval '1 month')",
+                error);
 }
 
 bool Database::ensureCounters(const Batch &batch, QString *error)
@@ -178,7 +194,23 @@ bool Database::ensureCounters(const Batch &batch, QString *error)
     return true;
 }
 
-bool Database::insertRecords(const QList<Record> &records, QString *error)
+bool Database::ensureMonths(const QList<Record> &records, QString *error)
+{
+    for (const Record &r : records) {
+        const QDate d = r.time.toUTC().date();
+        const int month = d.year() * 12 + d.month() - 1;
+        if (m_knownMonths.contains(month) || m_newMonths.contains(month))
+            continue;
+        Params params;
+        params.add(isoTime(r.time));
+        if (!exec(m_conn, "SELECT talvik90_record_month($1::timestamptz)", params, error))
+            return false;
+        m_newMonths.insert(month);
+    }
+    return true;
+}
+
+bool Database::insertRecords(const QList<Record> &records, qint64 *inserted, QString *error)
 {
     for (qsizetype start = 0; start < records.size(); start += kRowsPerStatement) {
         const int rows = int(std::min<qsizetype>(kRowsPerStatement, records.size() - start));
@@ -192,12 +224,31 @@ bool Database::insertRecords(const QList<Record> &records, QString *error)
             params.add(r.increment);
             params.add(r.errors);
         }
+        // Only the rows really inserted (RETURNING) feed the roll-ups, so a
+        // record delivered twice counts once. Roll-up rows are taken in key
+        // order, so two collectors of a share group cannot deadlock on them.
         const QByteArray sql =
-            "INSERT INTO records (counter, time, local_time, total, increment, errors) VALUES " +
+            "WITH ins AS (INSERT INTO records (counter, time, local_time, total, increment, "
+            "errors) VALUES " +
             placeholders(rows, 6, {"", "::timestamptz", "::timestamp", "::bigint", "::bigint"}) +
-            " ON CONFLICT (counter, time) DO NOTHING";
-        if (!exec(m_conn, sql, params, error))
+            " ON CONFLICT (counter, time) DO NOTHING RETURNING counter, local_time, total, "
+            "increment), "
+            "h AS (INSERT INTO hourly_rollup AS o SELECT counter, date_trunc('hour', local_time), "
+            "sum(increment), count(*), max(total) FROM ins GROUP BY 1, 2 ORDER BY 1, 2 "
+            "ON CONFLICT (counter, hour) DO UPDATE SET persons = o.persons + EXCLUDED.persons, "
+            "records = o.records + EXCLUDED.records, "
+            "last_total = GREATEST(o.last_total, EXCLUDED.last_total)), "
+            "d AS (INSERT INTO daily_rollup AS o SELECT counter, local_time::date, "
+            "sum(increment), count(*), max(total) FROM ins GROUP BY 1, 2 ORDER BY 1, 2 "
+            "ON CONFLICT (counter, day) DO UPDATE SET persons = o.persons + EXCLUDED.persons, "
+            "records = o.records + EXCLUDED.records, "
+            "last_total = GREATEST(o.last_total, EXCLUDED.last_total)) "
+            "SELECT count(*) FROM ins";
+        PGresult *r = nullptr;
+        if (!exec(m_conn, sql, params, error, &r))
             return false;
+        *inserted += QByteArray(PQgetvalue(r, 0, 0)).toLongLong();
+        PQclear(r);
     }
     return true;
 }
@@ -238,18 +289,28 @@ bool Database::write(const Batch &batch, QString *error)
         *error = QStringLiteral("not connected");
         return false;
     }
+    qint64 inserted = 0;
+    m_newMonths.clear();
     bool ok = exec(m_conn, "BEGIN", error) && ensureCounters(batch, error) &&
-              insertRecords(batch.records, error);
+              ensureMonths(batch.records, error) && insertRecords(batch.records, &inserted, error);
     for (qsizetype i = 0; ok && i < batch.others.size(); ++i)
         ok = writeOther(batch.others[i], error);
+    // Delivered at COMMIT to whoever listens (the dashboard's live pages).
+    if (ok && (inserted > 0 || !batch.others.isEmpty()))
+        ok = exec(m_conn,
+                  inserted > 0 ? "NOTIFY talvik90_changes, 'records'"
+                               : "NOTIFY talvik90_changes, 'counters'",
+                  error);
     ok = ok && exec(m_conn, "COMMIT", error);
     if (!ok) {
         if (isOpen())
             exec(m_conn, "ROLLBACK", nullptr);
         // What this connection wrote may be gone with the transaction.
         m_knownCounters.clear();
+        m_newMonths.clear();
         return false;
     }
+    m_knownMonths.unite(m_newMonths);
     for (const Record &r : batch.records) {
         QString &location = m_knownCounters[r.counter];
         if (!r.location.isEmpty())
@@ -303,17 +364,37 @@ bool Database::writeAlarm(const AlarmChange &change, QString *error)
         params.add(change.text);
         params.add(m_siteOf(change.counter));
         // The counter may be known from its availability alone.
+        // Never for a retired counter, even one retired a moment ago.
         return exec(m_conn,
                     "WITH c AS (INSERT INTO counters (id, site) VALUES ($1, $5) ON CONFLICT DO "
-                    "NOTHING) INSERT INTO alarms (counter, kind, raised_at, text) VALUES ($1, $2, "
-                    "$3::timestamptz, $4) ON CONFLICT (counter, kind) WHERE cleared_at IS NULL DO "
-                    "NOTHING",
+                    "NOTHING), a AS (INSERT INTO alarms (counter, kind, raised_at, text) SELECT "
+                    "$1, $2, $3::timestamptz, $4 WHERE NOT EXISTS (SELECT 1 FROM counters WHERE "
+                    "id = $1 AND retired_at IS NOT NULL) ON CONFLICT (counter, kind) WHERE "
+                    "cleared_at IS NULL DO NOTHING) SELECT pg_notify('talvik90_changes', 'alarms')",
                     params, error);
     }
     return exec(m_conn,
-                "UPDATE alarms SET cleared_at = $3::timestamptz WHERE counter = $1 AND kind = $2 "
-                "AND cleared_at IS NULL",
+                "WITH a AS (UPDATE alarms SET cleared_at = $3::timestamptz WHERE counter = $1 AND "
+                "kind = $2 AND cleared_at IS NULL) SELECT pg_notify('talvik90_changes', 'alarms')",
                 params, error);
+}
+
+QSet<QString> Database::retiredCounters(const QDateTime &now)
+{
+    // Read again at most every few seconds: retiring is rare, alarms are evaluated every second.
+    if (!isOpen() ||
+        (m_retiredReadAt.isValid() && m_retiredReadAt.secsTo(now) < 5 && m_retiredReadAt <= now))
+        return m_retired;
+    PGresult *r = nullptr;
+    if (exec(m_conn, "SELECT id FROM counters WHERE retired_at IS NOT NULL", Params(), nullptr,
+             &r)) {
+        m_retired.clear();
+        for (int i = 0; i < PQntuples(r); ++i)
+            m_retired.insert(QString::fromUtf8(PQgetvalue(r, i, 0)));
+        PQclear(r);
+        m_retiredReadAt = now;
+    }
+    return m_retired;
 }
 
 QList<std::pair<QString, AlarmKind>> Database::openAlarms(QString *error)

@@ -3,6 +3,7 @@
 #include "collect/alarm_book.h"
 #include "collect/collect_message.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -14,6 +15,9 @@ typedef struct pg_conn PGconn;
 
 // The collector's PostgreSQL connection and its writes. Every value goes in
 // as a parameter (PQexecParams); statement text is built from counts only.
+// Records go to monthly partitions (made as needed) and, in the same
+// statement, into the hourly and daily roll-ups; each COMMIT that changed
+// something is announced on the channel talvik90_changes.
 namespace collect
 {
 
@@ -57,17 +61,27 @@ public:
     // Alarms open (raised, not cleared) in the database.
     QList<std::pair<QString, AlarmKind>> openAlarms(QString *error);
 
+    // Counters retired on the dashboard (they raise no alarm); read again
+    // when the last reading is older than a few seconds.
+    QSet<QString> retiredCounters(const QDateTime &now);
+
     PGconn *connection() const { return m_conn; }
 
 private:
+    bool createMonthsAhead(QString *error);
     bool ensureCounters(const Batch &batch, QString *error);
-    bool insertRecords(const QList<Record> &records, QString *error);
+    bool ensureMonths(const QList<Record> &records, QString *error);
+    bool insertRecords(const QList<Record> &records, qint64 *inserted, QString *error);
     bool writeOther(const std::variant<State, Availability, Event> &item, QString *error);
 
     QString m_connection;
     SiteRule m_siteOf;
     PGconn *m_conn = nullptr;
     QHash<QString, QString> m_knownCounters; // id -> location, as committed
+    QSet<int> m_knownMonths;                 // UTC year * 12 + month - 1 with a partition
+    QSet<int> m_newMonths;                   // made by the open transaction
+    QSet<QString> m_retired;
+    QDateTime m_retiredReadAt;
 };
 
 } // namespace collect

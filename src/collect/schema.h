@@ -10,7 +10,7 @@ typedef struct pg_conn PGconn;
 namespace collect
 {
 
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 
 // 0 when the database has no schema of ours yet, -1 when it cannot be read.
 int schemaVersion(PGconn *conn);

@@ -119,6 +119,18 @@ private slots:
         QCOMPARE(sql.rows("SELECT id, site, location FROM counters ORDER BY id"),
                  QStringList({"bldA-door1|bldA|Wejście 1", "bldA-door2|bldA|Wejście 1",
                               "bldB-door1|bldB|Wejście 1"}));
+        // The roll-ups counted each record once, through the kill and the redeliveries.
+        const char *rollupsVersusRecords =
+            "SELECT (SELECT count(*) FROM (SELECT counter, date_trunc('hour', local_time) AS "
+            "hour, sum(increment) AS persons, count(*) AS records, max(total) AS last_total FROM "
+            "records GROUP BY 1, 2) r FULL JOIN hourly_rollup h USING (counter, hour) WHERE "
+            "(r.persons, r.records, r.last_total) IS DISTINCT FROM (h.persons, h.records, "
+            "h.last_total)) || '|' || (SELECT count(*) FROM (SELECT counter, local_time::date AS "
+            "day, sum(increment) AS persons, count(*) AS records FROM records GROUP BY 1, 2) r "
+            "FULL JOIN daily_rollup d USING (counter, day) WHERE (r.persons, r.records) IS "
+            "DISTINCT FROM (d.persons, d.records)) || '|' || (SELECT sum(persons) FROM "
+            "daily_rollup)";
+        QCOMPARE(sql.value(rollupsVersusRecords), QStringLiteral("0|0|3150"));
         // Said once each way.
         const QString log = collector->log();
         QCOMPARE(log.count(QStringLiteral("talvik90-collect: broker connection lost")), 1);

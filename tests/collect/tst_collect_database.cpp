@@ -45,9 +45,16 @@ private slots:
         engines::Sql sql(m_pg.connection());
         QCOMPARE(sql.value("SELECT max(version) FROM schema_version").toInt(), kSchemaVersion);
         QCOMPARE(sql.rows("SELECT table_name FROM information_schema.tables WHERE table_schema = "
-                          "'public' ORDER BY 1"),
-                 QStringList({"alarms", "counters", "daily_counts", "daily_site_counts", "events",
-                              "hourly_counts", "hourly_site_counts", "records", "schema_version"}));
+                          "'public' AND table_name NOT LIKE 'records\\_2%' ORDER BY 1"),
+                 QStringList({"alarms", "counters", "daily_counts", "daily_rollup",
+                              "daily_site_counts", "dashboard_users", "events", "hourly_counts",
+                              "hourly_rollup", "hourly_site_counts", "records", "schema_version"}));
+        // This month's and the next month's partitions are there before any record.
+        QCOMPARE(sql.value("SELECT count(*) FROM pg_inherits WHERE inhparent = 'records'::regclass "
+                           "AND inhrelid IN (to_regclass('records_' || to_char(now() AT TIME ZONE "
+                           "'UTC', 'YYYY_MM')), to_regclass('records_' || to_char((now() + "
+                           "interval '1 month') AT TIME ZONE 'UTC', 'YYYY_MM')))"),
+                 QStringLiteral("2"));
         // Opening again changes nothing.
         db.close();
         QVERIFY2(db.open(&error), qPrintable(error));
@@ -71,6 +78,113 @@ private slots:
         QCOMPARE(sql.rows("SELECT id, site, location FROM counters ORDER BY id"),
                  QStringList({"bldA-door1|bldA|Wejście A", "plain|plain|"}));
         QCOMPARE(sql.value("SELECT persons FROM daily_counts"), QStringLiteral("4"));
+    }
+
+    // Rows written under the unpartitioned schema (version 2) move into
+    // monthly partitions by their UTC month, and the roll-ups hold their sums.
+    void migrationToPartitionsKeepsEveryRow()
+    {
+        engines::Sql sql(m_pg.connection());
+        QString error;
+        QVERIFY2(migrateSchema(sql.conn(), &error, 2), qPrintable(error));
+        sql.rows("INSERT INTO counters (id, site) VALUES ('bldA-door1', 'bldA'), "
+                 "('bldA-door2', 'bldA')");
+        // A partition holds a UTC month: 30 Nov 23:30 at -05:00 is December, so
+        // is 1 Jan 00:30 at +01:00; 1 Jan 01:30 at +01:00 is January.
+        sql.rows("INSERT INTO records VALUES "
+                 "('bldA-door1', '2026-11-30T23:30:00-05:00', '2026-11-30T23:30:00', 5, 5, ''),"
+                 "('bldA-door1', '2027-01-01T00:30:00+01:00', '2027-01-01T00:30:00', 9, 4, ''),"
+                 "('bldA-door1', '2027-01-01T01:30:00+01:00', '2027-01-01T01:30:00', 12, 3, ''),"
+                 "('bldA-door2', '2027-01-01T01:40:00+01:00', '2027-01-01T01:40:00', 2, 2, 'C')");
+        const QString before = sql.value("SELECT string_agg(r::text, ';' ORDER BY r::text) FROM "
+                                         "records r");
+
+        Database db(m_pg.connection(), siteRule);
+        QVERIFY2(db.open(&error), qPrintable(error));
+        QCOMPARE(sql.value("SELECT string_agg(r::text, ';' ORDER BY r::text) FROM records r"),
+                 before);
+        QCOMPARE(
+            sql.rows(
+                "SELECT tableoid::regclass::text, count(*) FROM records GROUP BY 1 ORDER BY 1"),
+            QStringList({"records_2026_12|2", "records_2027_01|2"}));
+        QCOMPARE(sql.rows("SELECT site, day, persons, counters FROM daily_site_counts ORDER BY 2"),
+                 QStringList({"bldA|2026-11-30|5|1", "bldA|2027-01-01|9|2"}));
+        QCOMPARE(sql.rows("SELECT counter, hour, persons, records, last_total FROM hourly_counts "
+                          "WHERE hour::date = '2027-01-01' ORDER BY 1, 2"),
+                 QStringList({"bldA-door1|2027-01-01 00:00:00|4|1|9",
+                              "bldA-door1|2027-01-01 01:00:00|3|1|12",
+                              "bldA-door2|2027-01-01 01:00:00|2|1|2"}));
+    }
+
+    // A record of a month without a partition gets one, inside its batch.
+    void recordsFindTheirMonth()
+    {
+        Database db(m_pg.connection(), siteRule);
+        QString error;
+        QVERIFY(db.open(&error));
+        Batch batch;
+        Record far = record("c1", 1, 1, 1);
+        far.time = QDateTime(QDate(2031, 3, 1), QTime(0, 30), Qt::OffsetFromUTC, 3600);
+        batch.records = {record("c1", 2, 2, 1), far};
+        QVERIFY2(db.write(batch, &error), qPrintable(error));
+        engines::Sql sql(m_pg.connection());
+        QCOMPARE(sql.rows("SELECT tableoid::regclass FROM records ORDER BY time"),
+                 QStringList({"records_2026_12", "records_2031_02"}));
+        // A second connection finds the partition made by the first.
+        Database other(m_pg.connection(), siteRule);
+        QVERIFY(other.open(&error));
+        far.time = far.time.addSecs(60);
+        batch.records = {far};
+        QVERIFY2(other.write(batch, &error), qPrintable(error));
+        QCOMPARE(sql.value("SELECT count(*) FROM records_2031_02"), QStringLiteral("2"));
+    }
+
+    // Listeners hear of a change once it is committed, not before.
+    void commitsAreAnnounced()
+    {
+        engines::Sql listener(m_pg.connection());
+        listener.rows("LISTEN talvik90_changes");
+        Database db(m_pg.connection(), siteRule);
+        QString error;
+        QVERIFY(db.open(&error));
+        Batch batch;
+        batch.records = {record("c1", 1, 1, 1)};
+        QVERIFY(db.write(batch, &error));
+        QVERIFY2(db.write(batch, &error), qPrintable(error)); // nothing new: not announced
+        QVERIFY(db.writeAlarm({QStringLiteral("c1"), AlarmKind::Offline, true,
+                               QDateTime::currentDateTime(), QStringLiteral("offline")},
+                              &error));
+        QStringList heard;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                PQconsumeInput(listener.conn());
+                while (PGnotify *n = PQnotifies(listener.conn())) {
+                    heard.append(QString::fromUtf8(n->extra));
+                    PQfreemem(n);
+                }
+                return heard.size() >= 2;
+            },
+            10000));
+        QCOMPARE(heard, QStringList({"records", "alarms"}));
+    }
+
+    void retiredCounterRaisesNoAlarm()
+    {
+        Database db(m_pg.connection(), siteRule);
+        QString error;
+        QVERIFY(db.open(&error));
+        Batch batch;
+        batch.records = {record("old-door", 1, 1, 1), record("new-door", 1, 1, 1)};
+        QVERIFY(db.write(batch, &error));
+        engines::Sql sql(m_pg.connection());
+        sql.rows("UPDATE counters SET retired_at = now() WHERE id = 'old-door'");
+        QCOMPARE(db.retiredCounters(QDateTime::currentDateTime()), QSet<QString>{"old-door"});
+        for (const char *counter : {"old-door", "new-door"})
+            QVERIFY(db.writeAlarm({QString::fromLatin1(counter), AlarmKind::Offline, true,
+                                   QDateTime::currentDateTime(), QStringLiteral("offline")},
+                                  &error));
+        QCOMPARE(sql.rows("SELECT counter FROM alarms"), QStringList{"new-door"});
+        QCOMPARE(sql.value("SELECT count(*) FROM records"), QStringLiteral("2"));
     }
 
     void newerSchemaIsRefused()
