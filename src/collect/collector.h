@@ -3,8 +3,10 @@
 #include "base/clock.h"
 #include "collect/alarm_book.h"
 #include "collect/collect_settings.h"
+#include "collect/counter_limit.h"
 #include "collect/database.h"
 #include "collect/mqtt_client.h"
+#include "collect/refusal_log.h"
 
 #include <QObject>
 #include <QTimer>
@@ -39,7 +41,13 @@ signals:
     void finished();
 
 private:
+    void startBroker();
     void openDatabase();
+    // The message checked against the bounds and the counter limit; nothing
+    // (and a refusal said at most once a minute) when it cannot be taken.
+    std::optional<collect::Message> admitted(const QString &topic, const QByteArray &payload,
+                                             bool sayWhy);
+    void refuse(const QString &what);
     void databaseLost(const QString &reason);
     void onStoreMessage(const QString &topic, const QByteArray &payload);
     void onWatchMessage(const QString &topic, const QByteArray &payload);
@@ -61,6 +69,9 @@ private:
     QTimer m_batchTimer;
     QTimer m_databaseRetry;
     QTimer m_alarmTimer;
+    QTimer m_refusalTimer;
+    collect::CounterLimit m_counters;
+    collect::RefusalLog m_refusals;
     int m_databaseBackoffS = 1;
     bool m_databaseReportedDown = false;
     bool m_databaseEverUp = false;

@@ -4,6 +4,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace collect
@@ -130,7 +131,13 @@ bool Database::open(QString *error)
     // Notices ("relation already exists, skipping") are not the journal's business.
     PQsetNoticeProcessor(
         m_conn, [](void *, const char *) {}, nullptr);
-    if (!migrateSchema(m_conn, error)) {
+    // "Stored" means on disk when acknowledged, whatever the server's default.
+    PGresult *sync = PQexec(m_conn, "SET synchronous_commit = on");
+    const bool syncOn = PQresultStatus(sync) == PGRES_COMMAND_OK;
+    if (!syncOn)
+        *error = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+    PQclear(sync);
+    if (!syncOn || !migrateSchema(m_conn, error)) {
         close();
         return false;
     }
@@ -316,20 +323,47 @@ bool Database::writeAlarm(const AlarmChange &change, QString *error)
                 params, error);
 }
 
-QList<std::pair<QString, AlarmKind>> Database::openAlarms(QString *error)
+QList<Database::OpenAlarm> Database::openAlarms(QString *error)
 {
-    QList<std::pair<QString, AlarmKind>> open;
+    QList<OpenAlarm> open;
     PGresult *r = nullptr;
-    if (!exec(m_conn, "SELECT counter, kind FROM alarms WHERE cleared_at IS NULL", Params(), error,
-              &r))
+    // The two latest records through the key (counter, time): two index reads.
+    if (!exec(m_conn,
+              "SELECT a.counter, a.kind, extract(epoch FROM l.time)::bigint, "
+              "extract(epoch FROM l.time - p.time)::bigint FROM alarms a "
+              "LEFT JOIN LATERAL (SELECT time FROM records r WHERE r.counter = a.counter "
+              "ORDER BY time DESC LIMIT 1) l ON true "
+              "LEFT JOIN LATERAL (SELECT time FROM records r WHERE r.counter = a.counter "
+              "ORDER BY time DESC OFFSET 1 LIMIT 1) p ON true "
+              "WHERE a.cleared_at IS NULL",
+              Params(), error, &r))
         return open;
     for (int i = 0; i < PQntuples(r); ++i) {
         const auto kind = alarmKindFromName(QString::fromUtf8(PQgetvalue(r, i, 1)));
-        if (kind)
-            open.append({QString::fromUtf8(PQgetvalue(r, i, 0)), *kind});
+        if (!kind)
+            continue;
+        OpenAlarm a{QString::fromUtf8(PQgetvalue(r, i, 0)), *kind, {}, 0};
+        if (!PQgetisnull(r, i, 2))
+            a.lastRecord = QDateTime::fromSecsSinceEpoch(
+                QByteArray(PQgetvalue(r, i, 2)).toLongLong(), Qt::UTC);
+        if (!PQgetisnull(r, i, 3))
+            a.periodS = int(std::clamp(QByteArray(PQgetvalue(r, i, 3)).toLongLong(), 0LL, 86400LL));
+        open.append(a);
     }
     PQclear(r);
     return open;
+}
+
+QStringList Database::counterIds(QString *error)
+{
+    QStringList ids;
+    PGresult *r = nullptr;
+    if (!exec(m_conn, "SELECT id FROM counters", Params(), error, &r))
+        return ids;
+    for (int i = 0; i < PQntuples(r); ++i)
+        ids.append(QString::fromUtf8(PQgetvalue(r, i, 0)));
+    PQclear(r);
+    return ids;
 }
 
 } // namespace collect
