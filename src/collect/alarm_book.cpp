@@ -59,9 +59,19 @@ AlarmBook::Counter &AlarmBook::counter(const QString &id)
     return *it;
 }
 
-void AlarmBook::restoreActive(const QString &id, AlarmKind kind)
+void AlarmBook::restoreActive(const QString &id, AlarmKind kind, const QDateTime &lastRecord,
+                              int periodS)
 {
-    counter(id).active |= bit(kind);
+    Counter &c = counter(id);
+    c.active |= bit(kind);
+    if (kind != AlarmKind::Offline)
+        return;
+    c.restoredOffline = true;
+    // A record that came meanwhile is newer than any stored one.
+    if (lastRecord.isValid() && !c.lastRecord.isValid())
+        c.lastRecord = lastRecord;
+    if (periodS > 0 && c.periodS <= 0)
+        c.periodS = periodS;
 }
 
 void AlarmBook::onRecord(const QString &id, qint64 increment, const QString &errors, int periodS)
@@ -69,6 +79,7 @@ void AlarmBook::onRecord(const QString &id, qint64 increment, const QString &err
     Counter &c = counter(id);
     const QDateTime now = m_clock.now();
     c.lastRecord = now;
+    c.restoredOffline = false;
     c.announcedOnline = true; // a record proves it runs
     if (periodS > 0)
         c.periodS = periodS;
@@ -83,7 +94,16 @@ void AlarmBook::onAvailability(const QString &id, bool online)
 {
     Counter &c = counter(id);
     c.announcedOnline = online;
-    if (online && c.lastRecord.isValid())
+    if (!online)
+        return;
+    // An alarm open before a restart with a stored last record: the silence
+    // counts from that record (the announcement may be an old retained one),
+    // and the next record clears it. Without one, the announcement is all
+    // there is to go by.
+    if (c.restoredOffline && c.lastRecord.isValid() && c.periodS > 0)
+        return;
+    c.restoredOffline = false;
+    if (c.lastRecord.isValid())
         c.lastRecord = m_clock.now(); // a restarted monitor gets its periods again
 }
 
@@ -114,7 +134,7 @@ bool AlarmBook::condition(const QString &id, const Counter &c, AlarmKind kind,
         if (c.announcedOnline == false)
             return true;
         if (!c.lastRecord.isValid() || c.periodS <= 0)
-            return false;
+            return c.restoredOffline;
         return c.lastRecord.msecsTo(now) > qint64(m_thresholds.offlinePeriods) * c.periodS * 1000;
     }
     case AlarmKind::LinkDown:

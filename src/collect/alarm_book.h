@@ -42,8 +42,13 @@ public:
     AlarmBook(const Clock &clock, AlarmThresholds thresholds,
               QHash<QString, OpeningHours> openingHours = {});
 
-    // Alarms still open from an earlier run, so they are cleared, not raised again.
-    void restoreActive(const QString &counter, AlarmKind kind);
+    // Alarms still open from an earlier run, so they are cleared, not raised
+    // again. An offline alarm comes with the time of the counter's last
+    // stored record and its period (when the database knows them): the
+    // silence goes on being measured from there, and without them the alarm
+    // stays until a record comes. A restart never clears it by itself.
+    void restoreActive(const QString &counter, AlarmKind kind, const QDateTime &lastRecord = {},
+                       int periodS = 0);
 
     void onRecord(const QString &counter, qint64 increment, const QString &errors, int periodS);
     void onAvailability(const QString &counter, bool online);
@@ -64,8 +69,9 @@ private:
         std::optional<QDateTime> linkDownSince;
         int photocellRun = 0;
         bool blockedEventSinceRecord = false;
-        QDateTime lastPerson; // arrival of the last record with persons
-        quint8 active = 0;    // bit per AlarmKind
+        QDateTime lastPerson;         // arrival of the last record with persons
+        quint8 active = 0;            // bit per AlarmKind
+        bool restoredOffline = false; // open at start, no record seen since
     };
     Counter &counter(const QString &id);
     bool condition(const QString &id, const Counter &c, AlarmKind kind, const QDateTime &now) const;

@@ -52,6 +52,7 @@ CollectSettings loadSettings(const QString &path, QStringList *errors)
     readText(ini, QStringLiteral("Database/Connection"), &s.database);
     readInt(ini, QStringLiteral("Batch/Size"), &s.batchSize, 1, errors);
     readInt(ini, QStringLiteral("Batch/DelayMs"), &s.batchDelayMs, 0, errors);
+    readInt(ini, QStringLiteral("Limits/Counters"), &s.maxCounters, 1, errors);
     if (ini.contains(QStringLiteral("Alarms/Enabled")))
         s.alarms = ini.value(QStringLiteral("Alarms/Enabled")).toBool();
     readInt(ini, QStringLiteral("Alarms/OfflinePeriods"), &s.thresholds.offlinePeriods, 1, errors);

@@ -36,6 +36,8 @@ struct CollectSettings {
     // [Batch]
     int batchSize = 1000;
     int batchDelayMs = 200;
+    // [Limits] counters kept: new ids past it are refused
+    int maxCounters = 1000;
     // [Alarms]
     bool alarms = true;
     AlarmThresholds thresholds;

@@ -1,9 +1,11 @@
 #include "collect/collector.h"
 
+#include "collect/message_bounds.h"
 #include "wire/fields.h"
 #include "wire/topics.h"
 #include "wire/wire_time.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -13,6 +15,9 @@ using namespace collect;
 
 namespace
 {
+
+// Alarm writes per tick stop after this long: records wait for no more.
+constexpr int kAlarmWriteBudgetMs = 50;
 
 QStringList topics(const QString &prefix, const QString &shareGroup)
 {
@@ -44,7 +49,8 @@ Collector::Collector(CollectSettings settings, mqtt::Credentials credentials, co
       m_clock(clock),
       m_database(m_settings.database,
                  [this](const QString &counter) { return siteOf(m_settings, counter); }),
-      m_alarms(clock, m_settings.thresholds, m_settings.openingHours)
+      m_alarms(clock, m_settings.thresholds, m_settings.openingHours),
+      m_counters(m_settings.maxCounters)
 {
     m_batchTimer.setSingleShot(true);
     connect(&m_batchTimer, &QTimer::timeout, this, &Collector::commitBatch);
@@ -52,6 +58,11 @@ Collector::Collector(CollectSettings settings, mqtt::Credentials credentials, co
     connect(&m_databaseRetry, &QTimer::timeout, this, &Collector::openDatabase);
     m_alarmTimer.setInterval(1000);
     connect(&m_alarmTimer, &QTimer::timeout, this, &Collector::evaluateAlarms);
+    m_refusalTimer.setInterval(5000);
+    connect(&m_refusalTimer, &QTimer::timeout, this, [this] {
+        if (const auto line = m_refusals.due(m_clock.now()))
+            log(*line);
+    });
 }
 
 Collector::~Collector() = default;
@@ -64,7 +75,43 @@ void Collector::log(const QString &line) const
 
 void Collector::start()
 {
+    // Subscribed at once, the database reachable or not: the broker keeps
+    // the messages of this session from now on, even on the first start.
+    // Reading waits while the database is away (see onStoreMessage).
+    startBroker();
+    m_refusalTimer.start();
     openDatabase();
+}
+
+void Collector::startBroker()
+{
+    mqtt::Client::Options store;
+    store.host = m_settings.brokerHost;
+    store.port = m_settings.brokerPort;
+    store.clientId = m_settings.clientId;
+    store.credentials = m_credentials;
+    store.protocol = mqtt::Client::Protocol::V5;
+    store.persistentSession = true;
+    store.sessionExpirySeconds = m_settings.sessionExpiryS;
+    store.keepAliveSeconds = m_settings.keepaliveS;
+    store.receiveMaximum = 65535;
+    store.subscriptions = topics(m_settings.prefix, m_settings.shareGroup);
+    m_store = std::make_unique<mqtt::Client>(store);
+    // Nothing goes to the broker while read messages are uncommitted.
+    m_store->setWriteGate([this] { return m_batch.isEmpty(); });
+    connect(m_store.get(), &mqtt::Client::messageReceived, this, &Collector::onStoreMessage);
+    reportBroker(*m_store, QStringLiteral("broker"));
+    m_store->start();
+    if (m_settings.alarms) {
+        mqtt::Client::Options watch = store;
+        watch.clientId = m_settings.clientId + QStringLiteral("-alarms");
+        watch.persistentSession = false;
+        watch.subscriptions = topics(m_settings.prefix, QString());
+        m_watch = std::make_unique<mqtt::Client>(watch);
+        connect(m_watch.get(), &mqtt::Client::messageReceived, this, &Collector::onWatchMessage);
+        reportBroker(*m_watch, QStringLiteral("broker (alarms)"));
+        m_watch->start();
+    }
 }
 
 void Collector::openDatabase()
@@ -81,37 +128,14 @@ void Collector::openDatabase()
     m_databaseReportedDown = false;
     if (!m_databaseEverUp) {
         m_databaseEverUp = true;
-        for (const auto &[counter, kind] : m_database.openAlarms(&error))
-            m_alarms.restoreActive(counter, kind);
-        mqtt::Client::Options store;
-        store.host = m_settings.brokerHost;
-        store.port = m_settings.brokerPort;
-        store.clientId = m_settings.clientId;
-        store.credentials = m_credentials;
-        store.protocol = mqtt::Client::Protocol::V5;
-        store.persistentSession = true;
-        store.sessionExpirySeconds = m_settings.sessionExpiryS;
-        store.keepAliveSeconds = m_settings.keepaliveS;
-        store.receiveMaximum = 65535;
-        store.subscriptions = topics(m_settings.prefix, m_settings.shareGroup);
-        m_store = std::make_unique<mqtt::Client>(store);
-        // Nothing goes to the broker while read messages are uncommitted.
-        m_store->setWriteGate([this] { return m_batch.isEmpty(); });
-        connect(m_store.get(), &mqtt::Client::messageReceived, this, &Collector::onStoreMessage);
-        reportBroker(*m_store, QStringLiteral("broker"));
-        m_store->start();
-        if (m_settings.alarms) {
-            mqtt::Client::Options watch = store;
-            watch.clientId = m_settings.clientId + QStringLiteral("-alarms");
-            watch.persistentSession = false;
-            watch.subscriptions = topics(m_settings.prefix, QString());
-            m_watch = std::make_unique<mqtt::Client>(watch);
-            connect(m_watch.get(), &mqtt::Client::messageReceived, this,
-                    &Collector::onWatchMessage);
-            reportBroker(*m_watch, QStringLiteral("broker (alarms)"));
-            m_watch->start();
+        for (const QString &id : m_database.counterIds(&error))
+            m_counters.addKnown(id);
+        for (const Database::OpenAlarm &a : m_database.openAlarms(&error))
+            m_alarms.restoreActive(a.counter, a.kind, a.lastRecord, a.periodS);
+        // Evaluated only once the open alarms are back: else they would be
+        // raised a second time.
+        if (m_settings.alarms)
             m_alarmTimer.start();
-        }
     }
     commitBatch();
 }
@@ -125,7 +149,7 @@ void Collector::databaseLost(const QString &reason)
                               : QStringLiteral("cannot connect to the database: ")) +
             reason + QStringLiteral(" (trying again)"));
     }
-    if (m_store)
+    if (m_store && !m_batch.isEmpty())
         m_store->setReadingPaused(true); // the broker keeps what we cannot store
     if (m_stopping)
         return;
@@ -166,25 +190,60 @@ void Collector::reportBroker(mqtt::Client &client, const QString &which)
             });
 }
 
+void Collector::refuse(const QString &what)
+{
+    ++m_invalid;
+    if (const auto line = m_refusals.refused(what, m_clock.now()))
+        log(*line);
+}
+
+std::optional<Message> Collector::admitted(const QString &topic, const QByteArray &payload,
+                                           bool sayWhy)
+{
+    const auto refused = [&](const QString &why) -> std::optional<Message> {
+        if (sayWhy)
+            refuse(QStringLiteral("message on %1 left out: %2").arg(shown(topic), why));
+        return std::nullopt;
+    };
+    if (payload.size() > bounds::kPayloadBytes)
+        return refused(QStringLiteral("larger than %1 bytes").arg(bounds::kPayloadBytes));
+    const auto parts = wire::parseTopic(m_settings.prefix, topic);
+    if (!parts)
+        return refused(QStringLiteral("unexpected topic"));
+    Message message = parseMessage(*parts, payload);
+    if (const auto *invalid = std::get_if<Invalid>(&message))
+        return refused(invalid->reason);
+    if (const auto breach = bounds::breach(message, m_clock.now()))
+        return refused(*breach);
+    if (!m_counters.admit(parts->counter))
+        return refused(QStringLiteral("a new counter past the limit of %1 counters")
+                           .arg(m_settings.maxCounters));
+    return message;
+}
+
 void Collector::onStoreMessage(const QString &topic, const QByteArray &payload)
 {
-    const auto parts = wire::parseTopic(m_settings.prefix, topic);
-    const Message message = parts ? parseMessage(*parts, payload)
-                                  : Message(Invalid{QStringLiteral("unexpected topic")});
-    if (const auto *invalid = std::get_if<Invalid>(&message)) {
-        // Acknowledged with the next batch and left out: sent again it would fail again.
-        ++m_invalid;
-        log(QStringLiteral("message on %1 left out: %2").arg(shown(topic), invalid->reason));
+    // Acknowledged with the next batch and left out: sent again it would fail again.
+    const std::optional<Message> message = admitted(topic, payload, true);
+    if (!message) {
+        if (m_batch.isEmpty() && m_store)
+            m_store->pump();
         return;
     }
-    if (const auto *record = std::get_if<Record>(&message))
+    if (const auto *record = std::get_if<Record>(&*message))
         m_batch.records.append(*record);
-    else if (const auto *state = std::get_if<State>(&message))
+    else if (const auto *state = std::get_if<State>(&*message))
         m_batch.others.append(*state);
-    else if (const auto *availability = std::get_if<Availability>(&message))
+    else if (const auto *availability = std::get_if<Availability>(&*message))
         m_batch.others.append(*availability);
     else
-        m_batch.others.append(std::get<Event>(message));
+        m_batch.others.append(std::get<Event>(*message));
+    // The database away (also before its first connection): the message
+    // waits unacknowledged, and so does the broker with the rest.
+    if (!m_database.isOpen() && m_store) {
+        m_store->setReadingPaused(true);
+        return;
+    }
     if (m_batch.size() >= m_settings.batchSize)
         commitBatch();
     else if (!m_batchTimer.isActive())
@@ -226,10 +285,11 @@ void Collector::commitBatch()
 
 void Collector::onWatchMessage(const QString &topic, const QByteArray &payload)
 {
-    const auto parts = wire::parseTopic(m_settings.prefix, topic);
-    if (!parts)
+    // The storing subscription says why a message is refused.
+    const std::optional<Message> admittedMessage = admitted(topic, payload, false);
+    if (!admittedMessage)
         return;
-    const Message message = parseMessage(*parts, payload);
+    const Message &message = *admittedMessage;
     if (const auto *r = std::get_if<Record>(&message))
         m_alarms.onRecord(r->counter, r->increment, r->errors, r->periodS);
     else if (const auto *a = std::get_if<Availability>(&message))
@@ -265,7 +325,15 @@ void Collector::evaluateAlarms()
         publishAlarm(change);
         m_unwrittenAlarms.append(change);
     }
-    while (!m_unwrittenAlarms.isEmpty() && m_database.isOpen()) {
+    if (m_unwrittenAlarms.isEmpty())
+        return;
+    // Records first, and alarm writes within a budget: many alarms at once
+    // (a flood of counters going silent) never hold the records back.
+    commitBatch();
+    QElapsedTimer budget;
+    budget.start();
+    while (!m_unwrittenAlarms.isEmpty() && m_database.isOpen() &&
+           budget.elapsed() < kAlarmWriteBudgetMs) {
         QString error;
         if (!m_database.writeAlarm(m_unwrittenAlarms.first(), &error)) {
             if (m_database.isOpen()) {
@@ -302,6 +370,7 @@ void Collector::stop()
 {
     m_stopping = true;
     m_alarmTimer.stop();
+    m_refusalTimer.stop();
     if (m_watch)
         m_watch->stop();
     // What cannot be committed now stays unacknowledged: the broker keeps it.

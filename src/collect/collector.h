@@ -3,7 +3,9 @@
 #include "base/clock.h"
 #include "collect/alarm_book.h"
 #include "collect/collect_settings.h"
+#include "collect/counter_limit.h"
 #include "collect/database.h"
+#include "collect/refusal_log.h"
 #include "mqtt/back_off.h"
 #include "mqtt/mqtt_client.h"
 
@@ -41,7 +43,13 @@ signals:
     void finished();
 
 private:
+    void startBroker();
     void openDatabase();
+    // The message checked against the bounds and the counter limit; nothing
+    // (and a refusal said at most once a minute) when it cannot be taken.
+    std::optional<collect::Message> admitted(const QString &topic, const QByteArray &payload,
+                                             bool sayWhy);
+    void refuse(const QString &what);
     void databaseLost(const QString &reason);
     void onStoreMessage(const QString &topic, const QByteArray &payload);
     void onWatchMessage(const QString &topic, const QByteArray &payload);
@@ -65,6 +73,9 @@ private:
     QTimer m_databaseRetry;
     QTimer m_alarmTimer;
     BackOff m_databaseBackOff{std::chrono::seconds(1), std::chrono::seconds(30)};
+    QTimer m_refusalTimer;
+    collect::CounterLimit m_counters;
+    collect::RefusalLog m_refusals;
     bool m_databaseReportedDown = false;
     bool m_databaseEverUp = false;
     bool m_stopping = false;

@@ -4,6 +4,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace collect
@@ -397,20 +398,47 @@ QSet<QString> Database::retiredCounters(const QDateTime &now)
     return m_retired;
 }
 
-QList<std::pair<QString, AlarmKind>> Database::openAlarms(QString *error)
+QList<Database::OpenAlarm> Database::openAlarms(QString *error)
 {
-    QList<std::pair<QString, AlarmKind>> open;
+    QList<OpenAlarm> open;
     PGresult *r = nullptr;
-    if (!exec(m_conn, "SELECT counter, kind FROM alarms WHERE cleared_at IS NULL", Params(), error,
-              &r))
+    // The two latest records through the key (counter, time): two index reads.
+    if (!exec(m_conn,
+              "SELECT a.counter, a.kind, extract(epoch FROM l.time)::bigint, "
+              "extract(epoch FROM l.time - p.time)::bigint FROM alarms a "
+              "LEFT JOIN LATERAL (SELECT time FROM records r WHERE r.counter = a.counter "
+              "ORDER BY time DESC LIMIT 1) l ON true "
+              "LEFT JOIN LATERAL (SELECT time FROM records r WHERE r.counter = a.counter "
+              "ORDER BY time DESC OFFSET 1 LIMIT 1) p ON true "
+              "WHERE a.cleared_at IS NULL",
+              Params(), error, &r))
         return open;
     for (int i = 0; i < PQntuples(r); ++i) {
         const auto kind = alarmKindFromName(QString::fromUtf8(PQgetvalue(r, i, 1)));
-        if (kind)
-            open.append({QString::fromUtf8(PQgetvalue(r, i, 0)), *kind});
+        if (!kind)
+            continue;
+        OpenAlarm a{QString::fromUtf8(PQgetvalue(r, i, 0)), *kind, {}, 0};
+        if (!PQgetisnull(r, i, 2))
+            a.lastRecord = QDateTime::fromSecsSinceEpoch(
+                QByteArray(PQgetvalue(r, i, 2)).toLongLong(), Qt::UTC);
+        if (!PQgetisnull(r, i, 3))
+            a.periodS = int(std::clamp(QByteArray(PQgetvalue(r, i, 3)).toLongLong(), 0LL, 86400LL));
+        open.append(a);
     }
     PQclear(r);
     return open;
+}
+
+QStringList Database::counterIds(QString *error)
+{
+    QStringList ids;
+    PGresult *r = nullptr;
+    if (!exec(m_conn, "SELECT id FROM counters", Params(), error, &r))
+        return ids;
+    for (int i = 0; i < PQntuples(r); ++i)
+        ids.append(QString::fromUtf8(PQgetvalue(r, i, 0)));
+    PQclear(r);
+    return ids;
 }
 
 } // namespace collect

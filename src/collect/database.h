@@ -58,8 +58,18 @@ public:
     bool writeEach(const Batch &batch, QStringList *refused, QString *error);
 
     bool writeAlarm(const AlarmChange &change, QString *error);
-    // Alarms open (raised, not cleared) in the database.
-    QList<std::pair<QString, AlarmKind>> openAlarms(QString *error);
+    // Alarms open (raised, not cleared) in the database, with the time of
+    // the counter's last stored record and the gap to the one before it (0
+    // when there are fewer than two).
+    struct OpenAlarm {
+        QString counter;
+        AlarmKind kind;
+        QDateTime lastRecord;
+        int periodS = 0;
+    };
+    QList<OpenAlarm> openAlarms(QString *error);
+    // Every counter id stored.
+    QStringList counterIds(QString *error);
 
     // Counters retired on the dashboard (they raise no alarm); read again
     // when the last reading is older than a few seconds.

@@ -35,6 +35,13 @@ QString heldElsewhereText(const OutputLock &lock, const Settings &settings,
         .arg(who, settings.folder, where, consequence);
 }
 
+// The box of a lock file that cannot be taken for what it is.
+QString unusableText(const OutputLock &lock, const QString &consequence)
+{
+    return QStringLiteral("Plik blokady %1 nie nadaje się do użycia: %2. %3")
+        .arg(lock.file(), lock.reason(), consequence);
+}
+
 // Enabling a running timer must not restart it.
 void enable(QTimer &timer)
 {
@@ -260,6 +267,12 @@ bool Monitor::lockOutputOf(const Settings &settings, const QString &consequence)
                         heldElsewhereText(lock, settings, consequence));
         return false;
     }
+    // A link, a folder or a file that cannot be locked in the lock's place:
+    // another monitor could lock something else and write the same files.
+    if (lock.state() == OutputLock::State::Unusable) {
+        m_prompts.error(kBoxCaptionPrefix + m_texts.error, unusableText(lock, consequence));
+        return false;
+    }
     // A folder that cannot hold a lock file cannot hold the output files
     // either: the monitor goes on without the lock, and the file error box
     // reports the folder as before.
@@ -297,8 +310,51 @@ void Monitor::record(const QDateTime &t)
 {
     // A record after midnight belongs to the new day's files.
     checkDayChange();
+    // A row not written stays counted: the next written row carries it.
+    if (!keepsTheLock())
+        return;
     if (const std::optional<OutputFiles::Row> row = m_recorder.record(t, m_clock.now().date()))
         emit recordWritten(*row);
+}
+
+bool Monitor::keepsTheLock()
+{
+    // Without a lock from the start (a folder that cannot hold one) the file
+    // errors speak; a lock still standing at its path costs one stat.
+    if (!m_lock.held() || m_lock.stillAtItsPath())
+        return true;
+    // Removed or replaced: a newcomer may lock the new file and write the
+    // same files. Take the path's file again; while another monitor holds
+    // it, write nothing, so that no row is written twice.
+    OutputLock again = m_lock.again();
+    if (again.held()) {
+        m_lock = std::move(again);
+        m_lockLostSaid = false;
+        tell(QStringLiteral("Plik blokady %1 został usunięty lub zastąpiony: blokada wzięta "
+                            "ponownie.")
+                 .arg(m_lock.file()));
+        return true;
+    }
+    if (!m_lockLostSaid) {
+        m_lockLostSaid = true;
+        const QString who =
+            again.holderPid() > 0 ? QStringLiteral("inny monitor (pid %1)").arg(again.holderPid())
+            : again.state() == OutputLock::State::HeldElsewhere ? QStringLiteral("inny monitor")
+                                                                : again.reason();
+        tell(QStringLiteral("Plik blokady %1 został usunięty lub zastąpiony (%2): rekordy nie są "
+                            "zapisywane, dopóki blokady nie da się wziąć ponownie.")
+                 .arg(m_lock.file(), who));
+    }
+    return false;
+}
+
+void Monitor::tell(const QString &text)
+{
+    m_log.addDated(text);
+    m_log.flush();
+    pauseTicks();
+    m_prompts.error(kBoxCaptionPrefix + m_texts.error, text);
+    resumeTicks();
 }
 
 void Monitor::showCount()

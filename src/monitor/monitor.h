@@ -92,6 +92,8 @@ private:
     void resumeTicks();
     void prepareFileNames();
     bool lockOutputOf(const Settings &settings, const QString &consequence);
+    bool keepsTheLock();
+    void tell(const QString &text);
     void checkDayChange();
     void record(const QDateTime &t);
     void showCount();
@@ -118,4 +120,7 @@ private:
     // folder alone takes effect with the next day's files).
     OutputLock m_lock;
     std::optional<OutputLock> m_nextLock;
+    // The lock file was removed or replaced and another monitor holds the
+    // new one: said once, and no record is written until the lock is back.
+    bool m_lockLostSaid = false;
 };

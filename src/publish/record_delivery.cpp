@@ -29,9 +29,9 @@ RecordDelivery::RecordDelivery(mqtt::Client &client, Config config, const Region
         // A second before the start: the first record of this run may carry
         // the start's own second, and the replay sends what is after the cursor.
         m_cursor = QDateTime::fromSecsSinceEpoch(startTime.toSecsSinceEpoch() - 1, Qt::LocalTime);
+        m_cursorMadeAtStart = true;
         saveCursor();
     }
-    m_lastQueued = m_cursor;
 
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(kCursorSaveDelayMs);
@@ -43,6 +43,7 @@ RecordDelivery::RecordDelivery(mqtt::Client &client, Config config, const Region
             connectionLost();
     });
     connect(&m_client, &mqtt::Client::acknowledged, this, &RecordDelivery::acknowledged);
+    startCatchUp();
 }
 
 RecordDelivery::~RecordDelivery()
@@ -69,13 +70,19 @@ void RecordDelivery::saveCursor()
 void RecordDelivery::recordWritten(const messages::Record &record)
 {
     m_latestWritten = std::max(m_latestWritten, record.time.toSecsSinceEpoch());
+    ++m_writtenCount;
     // While replaying, the files hold it and the replay reaches it.
     if (!m_live)
         return;
     m_waiting.append(record);
     if (m_waiting.size() > m_config.maxWaiting) {
+        // The files take over again, from the cursor: what is in flight
+        // may go twice, nothing is skipped.
+        ++m_session;
+        m_inflight.clear();
         m_waiting.clear();
         m_live = false;
+        startCatchUp();
     }
     pump();
 }
@@ -86,9 +93,26 @@ void RecordDelivery::connected()
     ++m_session;
     m_inflight.clear();
     m_waiting.clear();
-    m_lastQueued = m_cursor;
     m_live = false;
+    startCatchUp();
     pump();
+}
+
+void RecordDelivery::startCatchUp()
+{
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    // A cursor ahead of the clock: its day and every day up to today's
+    // (where the rows written since the clock was put right are).
+    const QDateTime from = std::min(m_cursor, QDateTime::fromSecsSinceEpoch(now, Qt::LocalTime));
+    const QDateTime to =
+        QDateTime::fromSecsSinceEpoch(std::max(m_latestWritten, now), Qt::LocalTime);
+    m_files = replay::dayFiles(m_config.folder, m_config.location, from, to);
+    m_fileIndex = 0;
+    m_rowsTaken = 0;
+    m_atEnd = m_files.isEmpty();
+    m_readRows.clear();
+    m_pastCursor = false;
+    m_lastSeen.reset();
 }
 
 void RecordDelivery::connectionLost()
@@ -125,53 +149,105 @@ void RecordDelivery::pump()
             publish(m_waiting.takeFirst());
         return;
     }
-    if (!m_reading && m_inflight.size() <= m_config.window / 2)
+    // Rows read and not sent yet go first, as the window lets them.
+    const quint64 session = m_session;
+    while (!m_readRows.isEmpty() && m_inflight.size() < m_config.window) {
+        publish(m_readRows.takeFirst());
+        if (m_session != session)
+            return;
+    }
+    if (!m_readRows.isEmpty() || m_reading)
+        return;
+    if (!m_atEnd) {
         startRead();
+        return;
+    }
+    // Every file read to its end: caught up, unless rows came meanwhile.
+    if (!m_pastCursor) {
+        // No row at or past the cursor: it is later than every row (or the
+        // clock). Publishing goes on after the newest row, or from now.
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        const bool ahead = m_cursor.toSecsSinceEpoch() > now;
+        const QDateTime corrected =
+            m_lastSeen ? m_lastSeen->time : QDateTime::fromSecsSinceEpoch(now - 1, Qt::LocalTime);
+        if (!m_cursorMadeAtStart && (m_lastSeen || ahead))
+            m_warn(
+                QStringLiteral("%1 holds %2, later than %3: publishing goes on after %4")
+                    .arg(m_config.cursorPath, messages::isoTime(m_cursor),
+                         ahead ? QStringLiteral("the clock") : QStringLiteral("the newest record"),
+                         messages::isoTime(corrected)));
+        m_cursor = corrected;
+        saveCursor();
+        m_cursorMadeAtStart = false;
+        m_pastCursor = true;
+    }
+    if (m_writtenAtRead == m_writtenCount) {
+        m_live = true;
+        return;
+    }
+    // Rows written since the last read: today's file again (and a new
+    // day's), from where the last read stopped.
+    const QStringList more = replay::dayFiles(m_config.folder, m_config.location,
+                                              QDateTime::fromSecsSinceEpoch(m_latestWritten),
+                                              QDateTime::fromSecsSinceEpoch(m_latestWritten));
+    for (const QString &f : more) {
+        if (!m_files.contains(f))
+            m_files.append(f);
+    }
+    m_atEnd = false;
+    startRead();
 }
 
 void RecordDelivery::startRead()
 {
-    const int room = int(m_config.window - m_inflight.size());
     m_readSession = m_session;
-    m_readUpTo = m_latestWritten;
-    const QStringList files =
-        replay::dayFiles(m_config.folder, m_config.location, m_lastQueued,
-                         QDateTime::fromSecsSinceEpoch(m_readUpTo, Qt::LocalTime));
-    m_reading = new QFutureWatcher<replay::Batch>(this);
-    connect(m_reading, &QFutureWatcher<replay::Batch>::finished, this, &RecordDelivery::batchRead);
-    m_reading->setFuture(QtConcurrent::run(
-        replay::readAfter, files, m_lastQueued.toSecsSinceEpoch(), m_readUpTo, room, m_format));
+    m_writtenAtRead = m_writtenCount;
+    m_reading = new QFutureWatcher<replay::FileRows>(this);
+    connect(m_reading, &QFutureWatcher<replay::FileRows>::finished, this,
+            &RecordDelivery::fileRead);
+    m_reading->setFuture(
+        QtConcurrent::run(replay::readFile, m_files.at(m_fileIndex), m_rowsTaken, m_format));
 }
 
-void RecordDelivery::batchRead()
+void RecordDelivery::fileRead()
 {
-    const replay::Batch batch = m_reading->result();
+    const replay::FileRows read = m_reading->result();
     m_reading->deleteLater();
     m_reading = nullptr;
     if (m_readSession != m_session) {
         pump();
         return;
     }
-    for (const messages::Record &r : batch.records) {
-        publish(r);
-        if (m_readSession != m_session)
-            return;
+    // The cursor's own row (or the first one past its time) is where the
+    // replay starts; from there on, every row in file order.
+    for (const messages::Record &r : read.records) {
+        m_lastSeen = r;
+        if (m_pastCursor) {
+            m_readRows.append(r);
+        } else if (r.time >= m_cursor) {
+            m_pastCursor = true;
+            if (r.time > m_cursor)
+                m_readRows.append(r);
+        }
     }
-    // Caught up when nothing was written since the read began.
-    if (batch.complete && m_readUpTo == m_latestWritten)
-        m_live = true;
+    // An older day's file is done; the newest may still grow: a later read
+    // takes its rows past these.
+    if (m_fileIndex + 1 < m_files.size()) {
+        ++m_fileIndex;
+        m_rowsTaken = 0;
+    } else {
+        m_rowsTaken = std::max(m_rowsTaken, read.rows);
+        m_atEnd = true;
+    }
     pump();
 }
 
 void RecordDelivery::publish(const messages::Record &record)
 {
-    if (record.time <= m_lastQueued)
-        return;
     const int id = m_client.publish(
         m_config.topic, messages::record(record, m_config.location, m_config.periodSeconds), 1,
         false);
     if (id == 0)
         return; // the connection is going: the next session sends it
     m_inflight.append(Sent{id, record.time, false});
-    m_lastQueued = record.time;
 }

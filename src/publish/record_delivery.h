@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 namespace mqtt
 {
@@ -21,10 +22,16 @@ class Client;
 // restarts. The daily files are the durable log: a cursor file holds the
 // time of the last record the broker acknowledged, and after each (re)connect
 // the records after it are read back from the daily files (on a worker
-// thread, a bounded batch at a time) and published in order; only then do
-// live records go out directly, so none overtakes the replay. At most
-// `window` records are unacknowledged at once, and live records waiting for
-// the window are bounded too (past that, the files take over again).
+// thread, each file once per catch-up) and published in file order; only
+// then do live records go out directly, so none overtakes the replay. At
+// most `window` records are unacknowledged at once, and live records waiting
+// for the window are bounded too (past that, the files take over again).
+//
+// "After the cursor" is a place in the files, not a time: the replay starts
+// after the first row at or past the cursor's time and then sends every row
+// in file order, so rows whose time went backwards (a clock set back) are
+// sent too. A cursor later than every row (a clock that ran fast, a hand
+// edit) is corrected to the newest row, with one warning.
 class RecordDelivery : public QObject
 {
     Q_OBJECT
@@ -67,8 +74,9 @@ private:
     void connectionLost();
     void acknowledged(int messageId);
     void pump();
+    void startCatchUp();
     void startRead();
-    void batchRead();
+    void fileRead();
     void publish(const messages::Record &record);
 
     mqtt::Client &m_client;
@@ -78,15 +86,26 @@ private:
     QDateTime m_cursor;
     QDateTime m_savedCursor;
     bool m_cursorWriteFailed = false;
-    QDateTime m_lastQueued;     // the last record handed to the broker this session
-    qint64 m_latestWritten = 0; // epoch second of the latest row known on disk
+    bool m_cursorMadeAtStart = false; // no cursor file: the start time stands in
+    qint64 m_latestWritten = 0;       // epoch second of the latest row known on disk
+    quint64 m_writtenCount = 0;       // rows written while this program runs
     bool m_live = false;
     QList<Sent> m_inflight;
     QList<messages::Record> m_waiting;
     quint64 m_session = 0;
-    // The read under way: its session and range end.
-    QFutureWatcher<replay::Batch> *m_reading = nullptr;
+    // The catch-up: its files, the file being read and the rows taken from
+    // it, the rows read and not yet sent, whether the cursor's row was passed,
+    // and the last row seen (in file order).
+    QStringList m_files;
+    qsizetype m_fileIndex = 0;
+    qsizetype m_rowsTaken = 0;
+    bool m_atEnd = true; // the newest file read to its end
+    QList<messages::Record> m_readRows;
+    bool m_pastCursor = false;
+    std::optional<messages::Record> m_lastSeen;
+    // The read under way: its session, and the rows written when it began.
+    QFutureWatcher<replay::FileRows> *m_reading = nullptr;
     quint64 m_readSession = 0;
-    qint64 m_readUpTo = 0;
+    quint64 m_writtenAtRead = 0;
     QTimer m_saveTimer;
 };

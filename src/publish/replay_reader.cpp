@@ -29,6 +29,18 @@ Batch readAfter(const QStringList &dayFiles, qint64 afterEpoch, qint64 upToEpoch
     return batch;
 }
 
+FileRows readFile(const QString &dayFile, qsizetype skip, const RegionalFormat &format)
+{
+    FileRows out;
+    dayfile::read(dayFile, format, [&](const dayfile::Row &row) {
+        if (out.rows++ >= skip)
+            out.records.append(
+                messages::Record{row.localTime(), row.total, row.increment, row.letters});
+        return true;
+    });
+    return out;
+}
+
 QStringList dayFiles(const QString &folder, const QString &location, const QDateTime &from,
                      const QDateTime &to, int maxDays)
 {

@@ -129,6 +129,39 @@ private slots:
         QCOMPARE(names(book.evaluate()), QStringList{"a offline cleared"});
     }
 
+    // After a restart the open offline alarm keeps its silence from the
+    // last stored record: it is not cleared by the restart, an old retained
+    // "online" or the passing of time, only by a record.
+    void restoredOfflineAlarmStaysUntilARecord_data()
+    {
+        QTest::addColumn<QDateTime>("lastRecord");
+        QTest::addColumn<int>("periodS");
+        QTest::newRow("stored record and period") << at(9, 0) << 60;
+        QTest::newRow("stored record, one only") << at(9, 0) << 0;
+        QTest::newRow("nothing stored") << QDateTime() << 0;
+    }
+    void restoredOfflineAlarmStaysUntilARecord()
+    {
+        QFETCH(QDateTime, lastRecord);
+        QFETCH(int, periodS);
+        ManualClock clock(at(10, 0));
+        AlarmBook book(clock, AlarmThresholds{});
+        book.restoreActive(QStringLiteral("a"), AlarmKind::Offline, lastRecord, periodS);
+        QVERIFY(book.evaluate().isEmpty());
+        clock.set(at(12, 0));
+        QVERIFY(book.evaluate().isEmpty());
+        QVERIFY(book.isActive(QStringLiteral("a"), AlarmKind::Offline));
+        if (lastRecord.isValid() && periodS > 0) {
+            book.onAvailability(QStringLiteral("a"), true);
+            QVERIFY(book.evaluate().isEmpty());
+        }
+        book.onRecord(QStringLiteral("a"), 1, QString(), 60);
+        QCOMPARE(names(book.evaluate()), QStringList{"a offline cleared"});
+        // Raised again by silence as any other counter.
+        clock.set(at(12, 4));
+        QCOMPARE(names(book.evaluate()), QStringList{"a offline raised"});
+    }
+
     void openingHours_data()
     {
         QTest::addColumn<QString>("text");

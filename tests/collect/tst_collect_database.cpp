@@ -303,6 +303,48 @@ private slots:
         QCOMPARE(sql.rows("SELECT counter, kind, cleared_at - raised_at FROM alarms"),
                  QStringList{"bldA-door1|offline|00:01:00"});
     }
+
+    // The test cluster runs with synchronous_commit = off, as a server may:
+    // the collector's own session commits to disk before it acknowledges.
+    void sessionCommitsSynchronously()
+    {
+        engines::Sql server(m_pg.connection());
+        QCOMPARE(server.value("SHOW synchronous_commit"), QStringLiteral("off"));
+        Database db(m_pg.connection(), siteRule);
+        QString error;
+        QVERIFY2(db.open(&error), qPrintable(error));
+        PGresult *r = PQexec(db.connection(), "SHOW synchronous_commit");
+        QCOMPARE(QByteArray(PQgetvalue(r, 0, 0)), QByteArray("on"));
+        PQclear(r);
+    }
+
+    // An open alarm comes back with the counter's last stored record and the
+    // gap to the one before, for the alarms to go on from there.
+    void openAlarmsCarryTheLastRecord()
+    {
+        Database db(m_pg.connection(), siteRule);
+        QString error;
+        QVERIFY(db.open(&error));
+        Batch batch;
+        batch.records = {record("bldA-door1", 1, 1, 1), record("bldA-door1", 6, 2, 1),
+                         record("bldA-door1", 4, 2, 1), record("bldA-door2", 2, 1, 1)};
+        QVERIFY2(db.write(batch, &error), qPrintable(error));
+        const QDateTime t(QDate(2026, 12, 16), QTime(12, 0));
+        for (const char *counter : {"bldA-door1", "bldA-door2", "bldB-door1"})
+            QVERIFY(db.writeAlarm({QString::fromLatin1(counter), AlarmKind::Offline, true, t,
+                                   QStringLiteral("offline")},
+                                  &error));
+        QStringList open;
+        for (const Database::OpenAlarm &a : db.openAlarms(&error))
+            open.append(QStringLiteral("%1 %2 %3 %4")
+                            .arg(a.counter, alarmKindName(a.kind),
+                                 a.lastRecord.toUTC().toString(Qt::ISODate))
+                            .arg(a.periodS));
+        open.sort();
+        QCOMPARE(open, QStringList({"bldA-door1 offline 2026-12-16T09:06:00Z 120",
+                                    "bldA-door2 offline 2026-12-16T09:02:00Z 0",
+                                    "bldB-door1 offline  0"}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCollectDatabase)

@@ -3,7 +3,10 @@
 // beside a monitor of another location, and the lock following the settings:
 // a held folder or location refused with the old settings kept, a free one
 // taken, a new folder's lock taken at once but the old one kept until the
-// files move there with the next day.
+// files move there with the next day. A lock path that holds no lockable
+// file refuses the start; a lock file removed or replaced while running is
+// noticed at the next record: taken again, or no row written while another
+// monitor holds the new one.
 #include "support/test_support.h"
 
 #include <QtTest>
@@ -43,6 +46,10 @@ private slots:
     void settingsRefusedWhileTheirFilesAreHeld();
     void newLocationTakesItsLockAtOnce();
     void newFolderKeepsTheOldLockUntilTheFilesMove();
+    void startRefusedWhenThePathHoldsNoLockableFile_data();
+    void startRefusedWhenThePathHoldsNoLockableFile();
+    void lockFileRemovedOrReplacedWhileRunning_data();
+    void lockFileRemovedOrReplacedWhileRunning();
 };
 
 void TestMonitorOutputLock::startRefusedWhileTheFilesAreHeld_data()
@@ -194,6 +201,130 @@ void TestMonitorOutputLock::newFolderKeepsTheOldLockUntilTheFilesMove()
     QVERIFY(m.files().logFile().startsWith(other));
     QVERIFY(takeable(f.outPath(), QStringLiteral("Hala")));
     QVERIFY(!takeable(other, QStringLiteral("Hala")));
+}
+
+void TestMonitorOutputLock::startRefusedWhenThePathHoldsNoLockableFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("link to a file") << "link" << QStringLiteral("to dowiązanie symboliczne");
+    QTest::newRow("dangling link") << "dangling" << QStringLiteral("to dowiązanie symboliczne");
+    QTest::newRow("link loop") << "loop" << QStringLiteral("to dowiązanie symboliczne");
+    QTest::newRow("folder") << "folder" << QStringLiteral("to folder");
+}
+
+void TestMonitorOutputLock::startRefusedWhenThePathHoldsNoLockableFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    MonitorFixture f;
+    QVERIFY(QDir().mkpath(f.outPath()));
+    const QString lockFile = f.outPath() + QStringLiteral("/Hala_talvik90.lock");
+    const QString target = f.path(QStringLiteral("elsewhere.lock"));
+    if (kind == QLatin1String("link")) {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QVERIFY(QFile::link(target, lockFile));
+    } else if (kind == QLatin1String("dangling")) {
+        QVERIFY(QFile::link(target, lockFile));
+    } else if (kind == QLatin1String("loop")) {
+        QVERIFY(QFile::link(lockFile, lockFile));
+    } else {
+        QVERIFY(QDir().mkpath(lockFile));
+    }
+    f.writeSettings({QStringLiteral("Lokalizacja=Hala"), QStringLiteral("COM=/dev/null")});
+
+    Monitor &m = f.make();
+    QVERIFY(!m.start());
+    QCOMPARE(f.prompts.shown.size(), 1);
+    QCOMPARE(f.prompts.shown[0].kind, QStringLiteral("error"));
+    QCOMPARE(f.prompts.shown[0].text,
+             QStringLiteral("Plik blokady %1 nie nadaje się do użycia: %2. Ten program zostanie "
+                            "zamknięty.")
+                 .arg(QDir(f.outPath()).canonicalPath() + QStringLiteral("/Hala_talvik90.lock"),
+                      reason));
+    QVERIFY(!m.portStatus().open);
+    m.close();
+    QVERIFY(f.view.log.isEmpty());
+    // Nothing followed the link or went into the folder.
+    QVERIFY(!QFileInfo::exists(target) || QFileInfo(target).size() == 0);
+    QCOMPARE(QDir(f.outPath()).entryList(QDir::Files | QDir::NoDotAndDotDot | QDir::System),
+             kind == QLatin1String("folder") ? QStringList() : QStringList{"Hala_talvik90.lock"});
+}
+
+void TestMonitorOutputLock::lockFileRemovedOrReplacedWhileRunning_data()
+{
+    QTest::addColumn<bool>("replaced");
+    QTest::addColumn<bool>("newcomer");
+    QTest::newRow("removed") << false << false;
+    QTest::newRow("replaced") << true << false;
+    QTest::newRow("removed, another monitor took it") << false << true;
+    QTest::newRow("replaced, another monitor took it") << true << true;
+}
+
+void TestMonitorOutputLock::lockFileRemovedOrReplacedWhileRunning()
+{
+    QFETCH(bool, replaced);
+    QFETCH(bool, newcomer);
+    MonitorFixture f;
+    const QDate day(2007, 5, 14);
+    f.clock.set(at(day, "08:00:00"));
+    Monitor &m = f.start({QStringLiteral("Lokalizacja=Hala"), QStringLiteral("Okres=1"),
+                          QStringLiteral("OkresJedn=0")});
+    f.stopTicks();
+    const QString lockFile =
+        QDir(f.outPath()).canonicalPath() + u'/' + QStringLiteral("Hala_talvik90.lock");
+    const auto rows = [&] { return TempFolder::readLines(m.files().dayFile()).size(); };
+    f.clock.set(at(day, "08:00:01"));
+    m.recordTick();
+    const qsizetype before = rows();
+    QVERIFY(before > 0);
+
+    QVERIFY(QFile::remove(lockFile));
+    if (replaced) {
+        QFile file(lockFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("4242\n");
+    }
+    std::optional<OutputLock> other;
+    if (newcomer) {
+        other = OutputLock::take(f.outPath(), QStringLiteral("Hala"));
+        QVERIFY(other->held());
+    }
+    const QString again =
+        QStringLiteral("Plik blokady %1 został usunięty lub zastąpiony: blokada wzięta ponownie.")
+            .arg(lockFile);
+    f.clock.set(at(day, "08:00:02"));
+    m.recordTick();
+    if (!newcomer) {
+        QCOMPARE(rows(), before + 1);
+        QCOMPARE(f.prompts.shown.size(), 1);
+        QCOMPARE(f.prompts.shown[0].text, again);
+        QVERIFY(TempFolder::readLines(m.files().logFile()).filter(again).size() == 1);
+        QVERIFY(!takeable(f.outPath(), QStringLiteral("Hala")));
+        return;
+    }
+    // Another monitor writes the files now: said once, nothing written twice.
+    QCOMPARE(rows(), before);
+    QCOMPARE(f.prompts.shown.size(), 1);
+    QCOMPARE(f.prompts.shown[0].text,
+             QStringLiteral("Plik blokady %1 został usunięty lub zastąpiony (inny monitor (pid "
+                            "%2)): rekordy nie są zapisywane, dopóki blokady nie da się wziąć "
+                            "ponownie.")
+                 .arg(lockFile, QString::number(::getpid())));
+    f.clock.set(at(day, "08:00:03"));
+    m.recordTick();
+    QCOMPARE(rows(), before);
+    QCOMPARE(f.prompts.shown.size(), 1);
+    // Once it is gone, the lock is taken again and the rows go on.
+    other.reset();
+    f.clock.set(at(day, "08:00:04"));
+    m.recordTick();
+    QCOMPARE(rows(), before + 1);
+    QCOMPARE(f.prompts.shown.size(), 2);
+    QCOMPARE(f.prompts.shown[1].text, again);
+    QVERIFY(!takeable(f.outPath(), QStringLiteral("Hala")));
 }
 
 QTEST_GUILESS_MAIN(TestMonitorOutputLock)

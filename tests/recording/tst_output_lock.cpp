@@ -2,7 +2,9 @@
 // test program started again with "--hold"): refused while held, with the
 // holder's pid; free again once the holder is killed; other locations of the
 // same folder side by side; one folder however it is spelled; a folder that
-// cannot hold a lock file.
+// cannot hold a lock file; a path that holds no lockable file (links, a
+// folder, a pipe, another user's unreadable file) refused; the held file
+// told from one that replaced it.
 #include "recording/output_lock.h"
 
 #include <QCoreApplication>
@@ -15,6 +17,8 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -83,6 +87,9 @@ private slots:
     void otherLocationsSideBySide();
     void oneHolderInOneProcess();
     void folderThatCannotHoldALockFile();
+    void pathHoldingNoLockableFile_data();
+    void pathHoldingNoLockableFile();
+    void heldFileToldFromItsReplacement();
 };
 
 void TestOutputLock::heldByAnotherProcess_data()
@@ -200,6 +207,105 @@ void TestOutputLock::folderThatCannotHoldALockFile()
         OutputLock::take(dir.filePath(QStringLiteral("blocker/out")), QStringLiteral("Hala"));
     QCOMPARE(lock.state(), OutputLock::State::Unavailable);
     QVERIFY(!lock.reason().isEmpty());
+}
+
+void TestOutputLock::pathHoldingNoLockableFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("link to a file") << "link";
+    QTest::newRow("link to the lock of another location") << "link to lock";
+    QTest::newRow("dangling link") << "dangling";
+    QTest::newRow("link loop") << "loop";
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("pipe") << "pipe";
+    QTest::newRow("another user's mode-000 file") << "mode 000";
+}
+
+void TestOutputLock::pathHoldingNoLockableFile()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(out));
+    const QString lockFile = out + QStringLiteral("/Hala_talvik90.lock");
+    const QString target = dir.filePath(QStringLiteral("target"));
+    const QByteArray path = QFile::encodeName(lockFile);
+    if (kind == QLatin1String("link") || kind == QLatin1String("dangling")) {
+        if (kind == QLatin1String("link")) {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(QFile::link(target, lockFile));
+    } else if (kind == QLatin1String("link to lock")) {
+        // The lock another location's monitor holds: two monitors of one
+        // location must not hold locks on different files either.
+        QVERIFY(QFile::link(out + QStringLiteral("/Brama_talvik90.lock"), lockFile));
+    } else if (kind == QLatin1String("loop")) {
+        QVERIFY(QFile::link(lockFile, lockFile));
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(lockFile));
+    } else if (kind == QLatin1String("pipe")) {
+        QCOMPARE(::mkfifo(path.constData(), 0644), 0);
+    } else {
+        QFile file(lockFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QCOMPARE(::chmod(path.constData(), 0), 0);
+    }
+
+    if (kind == QLatin1String("mode 000") && ::geteuid() == 0) {
+        // Root opens any file: the lock is tried by another user, in a child.
+        QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+        QCOMPARE(::chmod(QFile::encodeName(out).constData(), 0777), 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(100);
+            const OutputLock lock = OutputLock::take(out, QStringLiteral("Hala"));
+            ::_exit(int(lock.state()) + 10 * int(!lock.reason().isEmpty()));
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), int(OutputLock::State::Unusable) + 10);
+        return;
+    }
+    const OutputLock lock = OutputLock::take(out, QStringLiteral("Hala"));
+    QCOMPARE(lock.state(), OutputLock::State::Unusable);
+    QVERIFY(!lock.reason().isEmpty());
+    // Nothing created or written through a link.
+    QVERIFY(!QFileInfo::exists(out + QStringLiteral("/Brama_talvik90.lock")));
+    QVERIFY(!QFileInfo::exists(target) || QFileInfo(target).size() == 0);
+}
+
+void TestOutputLock::heldFileToldFromItsReplacement()
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out"));
+    OutputLock lock = OutputLock::take(out, QStringLiteral("Hala"));
+    QVERIFY(lock.held());
+    QVERIFY(lock.stillAtItsPath());
+    // A rename over it, as an editor or a clean-up script would.
+    const QString other = out + QStringLiteral("/other");
+    QFile file(other);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QCOMPARE(
+        ::rename(QFile::encodeName(other).constData(), QFile::encodeName(lock.file()).constData()),
+        0);
+    QVERIFY(!lock.stillAtItsPath());
+    // A newcomer locks the new file; this holder sees it held when it tries again.
+    {
+        const OutputLock newcomer = OutputLock::take(out, QStringLiteral("Hala"));
+        QVERIFY(newcomer.held());
+        QCOMPARE(lock.again().state(), OutputLock::State::HeldElsewhere);
+    }
+    lock = lock.again();
+    QVERIFY(lock.held());
+    QVERIFY(lock.stillAtItsPath());
+    QVERIFY(QFile::remove(lock.file()));
+    QVERIFY(!lock.stillAtItsPath());
 }
 
 int main(int argc, char **argv)
