@@ -2,6 +2,7 @@
 
 #include "mqtt/mqtt_client.h"
 #include "publish/delivery_cursor.h"
+#include "wire/wire_time.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -173,9 +174,9 @@ void RecordDelivery::pump()
         if (!m_cursorMadeAtStart && (m_lastSeen || ahead))
             m_warn(
                 QStringLiteral("%1 holds %2, later than %3: publishing goes on after %4")
-                    .arg(m_config.cursorPath, messages::isoTime(m_cursor),
+                    .arg(m_config.cursorPath, wire::formatTime(m_cursor),
                          ahead ? QStringLiteral("the clock") : QStringLiteral("the newest record"),
-                         messages::isoTime(corrected)));
+                         wire::formatTime(corrected)));
         m_cursor = corrected;
         saveCursor();
         m_cursorMadeAtStart = false;
