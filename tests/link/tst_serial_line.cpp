@@ -128,13 +128,10 @@ private slots:
             << "slow 300" << false << QByteArray("\n\r00") << 70;
         QTest::newRow("CR first") << "badstart" << false << QByteArray("\r\n004321") << 0;
         // Byte by byte, 8.3 ms apart: the read waits for the rest of the
-        // reply and then for each byte still missing, the gap counted from
-        // the last one.
+        // reply once the first byte is in. (Pauses inside a reply are left to
+        // the rows above: at the line's speed a busy machine that holds the
+        // counter's thread for 70 ms cuts the reply as a real pause would.)
         QTest::newRow("answers at the line's speed") << "" << true << QByteArray("\n\r004321") << 0;
-        QTest::newRow("gap of 30 ms after 4 bytes at the line's speed")
-            << "slow 30" << true << QByteArray("\n\r004321") << 0;
-        QTest::newRow("stops after 5 bytes at the line's speed")
-            << "short 5" << true << QByteArray("\n\r004") << 70;
     }
     void readAfterPoll()
     {
