@@ -1,8 +1,10 @@
 #include "link/serial_line.h"
 
 #include <QFile>
+#include <QSocketNotifier>
 
 #include <algorithm>
+#include <utility>
 
 #include <cerrno>
 #include <cstring>
@@ -28,11 +30,11 @@ qint64 nowNs()
 // One byte on the line: a start bit, 8 data bits and a stop bit at 1200 baud.
 constexpr qint64 kByteNs = 10 * 1000000000LL / 1200;
 
-void sleepUntil(qint64 ns)
+// Starts a single-shot timer that fires no earlier than `deadlineNs`.
+void startUntil(QTimer &timer, qint64 deadlineNs)
 {
-    const timespec until{time_t(ns / 1000000000), long(ns % 1000000000)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
-    }
+    const qint64 leftNs = deadlineNs - nowNs();
+    timer.start(leftNs <= 0 ? 0 : int((leftNs + 999999) / 1000000));
 }
 
 // The line as the counter needs it: raw bytes at 1200 baud, 8N1, no flow
@@ -74,6 +76,22 @@ QString devicePathForPortName(const QString &name)
     return QString();
 }
 
+SerialLine::SerialLine(QObject *parent) : QObject(parent)
+{
+    for (QTimer *timer : {&m_totalTimer, &m_gapTimer}) {
+        timer->setSingleShot(true);
+        // The rule counts in milliseconds: a coarse timer may be 5 % late.
+        timer->setTimerType(Qt::PreciseTimer);
+    }
+    connect(&m_totalTimer, &QTimer::timeout, this, &SerialLine::onTimeout);
+    connect(&m_gapTimer, &QTimer::timeout, this, &SerialLine::onTimeout);
+}
+
+SerialLine::~SerialLine()
+{
+    close();
+}
+
 bool SerialLine::open(const QString &portName)
 {
     if (isOpen())
@@ -108,6 +126,9 @@ bool SerialLine::open(const QString &portName)
     }
     ioctl(fd, TIOCEXCL);
     m_fd = fd;
+    m_notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    m_notifier->setEnabled(false);
+    connect(m_notifier, &QSocketNotifier::activated, this, &SerialLine::onReadable);
     setReadTimeouts(30, 200, 70);
 
     // A character device that is no terminal has no line settings: it is
@@ -130,6 +151,15 @@ void SerialLine::close()
 {
     if (!isOpen())
         return;
+    stopWaiting();
+    m_reading = false;
+    m_bytes.clear();
+    // Off before the descriptor goes: its number may soon name another file.
+    // Deleted later, since a hang-up closes the line from the notifier's own
+    // signal.
+    m_notifier->setEnabled(false);
+    m_notifier->deleteLater();
+    m_notifier = nullptr;
     // The exclusive mark belongs to the terminal, not to this descriptor: clear
     // it, or nobody (this program included) could open the port again while
     // another descriptor keeps the terminal alive.
@@ -168,8 +198,12 @@ int SerialLine::write(const QByteArray &bytes)
 {
     if (!isOpen())
         return 0;
-    // The descriptor does not block; wait for room as a blocking write would,
-    // but never for ever: a line without flow control drains on its own.
+    // This does not hold the event loop: the line has no flow control, so the
+    // driver sends what it queued on its own at the line's speed, and the
+    // counter's messages are 1 or 7 bytes, each followed by a wait for the
+    // reply; the queue takes them at once. Only a peer that takes no bytes
+    // at all for hours (a pseudo-terminal that nobody reads) could fill it;
+    // the wait for room, as a blocking write would wait, then ends after 2 s.
     constexpr qint64 kMaxWaitNs = 2'000'000'000;
     const qint64 start = nowNs();
     qsizetype written = 0;
@@ -197,85 +231,189 @@ int SerialLine::write(const QByteArray &bytes)
     return int(written);
 }
 
-QByteArray SerialLine::read(int count)
+void SerialLine::startRead(int count)
 {
-    QByteArray bytes;
-    if (!isOpen() || count <= 0)
-        return bytes;
+    // One read at a time: a new one replaces one still waiting.
+    stopWaiting();
+    m_reading = true;
+    m_wanted = qMax(count, 0);
+    m_bytes.clear();
+    m_slept = false;
+    m_sleeping = false;
+    m_lastByteNs = 0;
     const qint64 start = nowNs();
-    const qint64 totalEnd = start + (qint64(m_multiplierMs) * count + m_constantMs) * 1000000;
-    const qint64 intervalNs = qint64(m_intervalMs) * 1000000;
-    qint64 lastByte = 0;
-    bool slept = false;
-    bool afterSleep = false;
-    char buffer[256];
-    while (bytes.size() < count) {
-        // The rest of a reply comes a byte time after each byte: waking for
-        // every one (8.3 ms apart) is what a monitor left running for
-        // months pays most for. So once the first bytes are in, sleep until
-        // the rest is due and read it in one go; only a reply still short
-        // then is waited for byte by byte. The rule's result stays the same:
-        // the sleep ends no later than the gap after the last byte seen and
-        // no later than the total time, so every byte that came during it
-        // came less than the gap after the one before it (the gap rule cannot
-        // have fired meanwhile) and within the total time. A reply complete
-        // after the sleep, as every normal one is, is what waking for each
-        // byte would have read. For a reply still short, the bytes read after
-        // the sleep are dated when the line brought them, one byte time after
-        // another from the last byte seen (never later than their reading):
-        // that is when a counter that sends without a pause sends them, and
-        // the gap after them counts from there, as it did when each byte
-        // woke the read.
-        if (!bytes.isEmpty() && !slept) {
-            slept = true;
-            const qint64 restDue = lastByte + (count - bytes.size()) * kByteNs + kByteNs / 2;
-            sleepUntil(std::min({restDue, lastByte + intervalNs, totalEnd}));
-            afterSleep = true;
-        }
-        qint64 end = totalEnd;
-        if (!bytes.isEmpty())
-            end = qMin(end, lastByte + intervalNs);
-        // Right after the sleep, only what has come is read: no waiting.
-        const qint64 left = afterSleep ? 0 : end - nowNs();
-        if (!afterSleep && left <= 0)
-            break;
-        pollfd p{m_fd, POLLIN, 0};
-        const timespec ts{time_t(left / 1000000000), long(left % 1000000000)};
-        const int ready = ppoll(&p, 1, &ts, nullptr);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready < 0)
-            break;
-        if (ready == 0) {
-            afterSleep = false;
-            continue; // the loop head decides whether time is up
-        }
-        bool gone = (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-        if (p.revents & POLLIN) {
-            const int want = int(qMin<qsizetype>(count - bytes.size(), sizeof buffer));
-            const ssize_t n = ::read(m_fd, buffer, want);
-            if (n > 0) {
-                bytes.append(buffer, n);
-                m_bytesReceived += n;
-                const qint64 now = nowNs();
-                lastByte = afterSleep ? std::min(now, lastByte + n * kByteNs) : now;
-                afterSleep = false;
-                continue;
-            }
-            afterSleep = false;
-            if (n < 0 && (errno == EINTR || errno == EAGAIN))
-                continue;
-            // End of file on a terminal, or an error: the device went away.
-            gone = n == 0 || isGoneError(errno) || gone;
-            if (!gone)
-                break;
-        }
-        if (gone) {
-            close();
-            break;
-        }
+    if (!isOpen() || m_wanted == 0) {
+        // Nothing to wait for: the read yields nothing, from the event loop
+        // all the same, so that a caller never sees its own call return into
+        // its handler.
+        m_totalEndNs = start;
+        m_totalTimer.start(0);
+        return;
     }
-    return bytes;
+    m_totalEndNs = start + (qint64(m_multiplierMs) * m_wanted + m_constantMs) * 1000000;
+    startUntil(m_totalTimer, m_totalEndNs);
+    // Bytes already waiting count at once: the notifier fires for them on
+    // the next pass of the event loop.
+    m_notifier->setEnabled(true);
+}
+
+void SerialLine::cancelRead()
+{
+    stopWaiting();
+    m_reading = false;
+    m_bytes.clear();
+}
+
+void SerialLine::stopWaiting()
+{
+    m_totalTimer.stop();
+    m_gapTimer.stop();
+    if (m_notifier)
+        m_notifier->setEnabled(false);
+    m_sleeping = false;
+}
+
+// One read of what has come, up to what the read still wants. Bytes read
+// right after the wait for the rest of a reply (`dateByLine`) are dated when
+// the line brought them, one byte time after another from the last byte
+// seen, never later than now.
+SerialLine::Take SerialLine::takeBytes(bool dateByLine)
+{
+    // Asked first: with no byte waiting, a read on a terminal set to return
+    // at once yields 0 bytes, which must not be taken for its end of file.
+    pollfd p{m_fd, POLLIN, 0};
+    const int ready = poll(&p, 1, 0);
+    if (ready < 0)
+        return errno == EINTR ? Take::Nothing : Take::Ended;
+    if (ready == 0)
+        return Take::Nothing;
+    if (!(p.revents & POLLIN))
+        return Take::Gone; // hung up, or an error on the line
+    char buffer[256];
+    const int want = int(qMin<qsizetype>(m_wanted - m_bytes.size(), sizeof buffer));
+    const ssize_t n = ::read(m_fd, buffer, want);
+    if (n > 0) {
+        m_bytes.append(buffer, n);
+        m_bytesReceived += n;
+        const qint64 now = nowNs();
+        m_lastByteNs = dateByLine ? std::min(now, m_lastByteNs + n * kByteNs) : now;
+        return Take::Bytes;
+    }
+    // End of file on a terminal that said it had bytes, or an error: the
+    // device went away.
+    const bool gone = (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+    if (n == 0 || (n < 0 && isGoneError(errno)))
+        return Take::Gone;
+    if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
+        return gone ? Take::Gone : Take::Nothing;
+    return gone ? Take::Gone : Take::Ended;
+}
+
+void SerialLine::onReadable()
+{
+    if (!m_reading) {
+        m_notifier->setEnabled(false);
+        return;
+    }
+    switch (takeBytes(false)) {
+    case Take::Gone:
+        close();
+        [[fallthrough]];
+    case Take::Ended:
+        finishRead();
+        return;
+    case Take::Nothing:
+    case Take::Bytes:
+        continueRead();
+        return;
+    }
+}
+
+// A timer of the read: the end of the wait for the rest of a reply, the gap
+// after the last byte or the total time. What came meanwhile and waits
+// unread is taken first, without waiting: the event loop may come to the
+// timer after the notifier would have brought those bytes, and they came
+// before the timer was looked at. Then the rule decides.
+void SerialLine::onTimeout()
+{
+    if (!m_reading)
+        return;
+    if (!isOpen() || m_bytes.size() >= m_wanted) {
+        finishRead();
+        return;
+    }
+    const bool afterRest = std::exchange(m_sleeping, false);
+    switch (takeBytes(afterRest)) {
+    case Take::Gone:
+        close();
+        [[fallthrough]];
+    case Take::Ended:
+        finishRead();
+        return;
+    case Take::Nothing:
+    case Take::Bytes:
+        continueRead();
+        return;
+    }
+}
+
+// Decides, after bytes or a timer, whether the read has ended, and otherwise
+// what it waits for next.
+void SerialLine::continueRead()
+{
+    if (!isOpen() || m_bytes.size() >= m_wanted) {
+        finishRead();
+        return;
+    }
+    const qint64 now = nowNs();
+    if (now >= m_totalEndNs) {
+        finishRead();
+        return;
+    }
+    // A timer may fire a little before its millisecond: set it again.
+    if (!m_totalTimer.isActive())
+        startUntil(m_totalTimer, m_totalEndNs);
+    if (m_bytes.isEmpty()) {
+        m_notifier->setEnabled(true);
+        return;
+    }
+    const qint64 gapEnd = m_lastByteNs + qint64(m_intervalMs) * 1000000;
+    if (now >= gapEnd) {
+        finishRead();
+        return;
+    }
+    // The rest of a reply comes a byte time after each byte: waking for
+    // every one (8.3 ms apart) is what a monitor left running for months
+    // pays most for. So once the first bytes are in, the notifier rests until
+    // the rest is due and the rest is read in one go; only a reply still
+    // short then is waited for byte by byte. The rule's result stays the
+    // same: the rest ends no later than the gap after the last byte seen and
+    // no later than the total time, so every byte that came during it came
+    // less than the gap after the one before it (the gap rule cannot have
+    // fired meanwhile) and within the total time. A reply complete after the
+    // rest, as every normal one is, is what waking for each byte would have
+    // read. For a reply still short, the bytes read after the rest are dated
+    // when the line brought them (see takeBytes): that is when a counter that
+    // sends without a pause sends them, and the gap after them counts from
+    // there, as it did when each byte woke the read.
+    if (!m_slept) {
+        m_slept = true;
+        m_sleeping = true;
+        m_notifier->setEnabled(false);
+        const qint64 restDue = m_lastByteNs + (m_wanted - m_bytes.size()) * kByteNs + kByteNs / 2;
+        startUntil(m_gapTimer, std::min({restDue, gapEnd, m_totalEndNs}));
+        return;
+    }
+    m_notifier->setEnabled(true);
+    startUntil(m_gapTimer, gapEnd);
+}
+
+void SerialLine::finishRead()
+{
+    stopWaiting();
+    m_reading = false;
+    const QByteArray bytes = std::exchange(m_bytes, QByteArray());
+    emit readFinished(bytes);
 }
 
 bool SerialLine::hungUp() const

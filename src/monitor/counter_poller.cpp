@@ -11,13 +11,16 @@ constexpr int kAnsweredIntervalMs = 300;
 constexpr int kSilentIntervalMs = 2000;
 } // namespace
 
-CounterPoller::CounterPoller(Totals &totals, EventLog &log, const MonitorTexts &texts)
-    : m_totals(totals), m_log(log), m_texts(texts)
+CounterPoller::CounterPoller(Totals &totals, EventLog &log, const MonitorTexts &texts,
+                             QObject *parent)
+    : QObject(parent), m_totals(totals), m_log(log), m_texts(texts)
 {
+    connect(&m_line, &SerialLine::readFinished, this, &CounterPoller::onReadFinished);
 }
 
 void CounterPoller::setPortName(const QString &name)
 {
+    cancel();
     m_line.close();
     m_portName = name;
     m_bytesAtOpen.reset();
@@ -74,84 +77,180 @@ void CounterPoller::reopenLostPort()
         logPortState();
 }
 
-PollOutcome CounterPoller::poll()
+void CounterPoller::setState(State state)
 {
-    reopenLostPort();
+    if (m_state == state)
+        return;
+    m_state = state;
+    emit stateChanged(state);
+}
 
-    if (m_line.bytesWaiting() > 0) {
-        if (counter::isPhotocellFrame(m_line.read(counter::kPhotocellFrameSize))) {
+void CounterPoller::await(Step step, int count)
+{
+    m_step = step;
+    setState(State::WaitingForReply);
+    m_line.startRead(count);
+}
+
+void CounterPoller::cancel()
+{
+    if (m_state == State::Idle)
+        return;
+    ++m_exchange;
+    m_line.cancelRead();
+    setState(State::Idle);
+}
+
+void CounterPoller::startPoll()
+{
+    if (isBusy())
+        return;
+    ++m_exchange;
+    reopenLostPort();
+    if (m_line.bytesWaiting() > 0)
+        await(Step::PhotocellCheck, counter::kPhotocellFrameSize);
+    else
+        sendPollRequest();
+}
+
+void CounterPoller::startZeroing()
+{
+    if (isBusy())
+        return;
+    ++m_exchange;
+    // No purge and no check that the port is open: a closed port yields no
+    // reply, which is the same failure as a silent counter.
+    m_line.write(counter::pollRequest());
+    await(Step::ZeroingTotal, counter::kCountReplySize);
+}
+
+void CounterPoller::onReadFinished(const QByteArray &bytes)
+{
+    if (m_state != State::WaitingForReply)
+        return;
+    setState(State::Processing);
+    switch (m_step) {
+    case Step::PhotocellCheck:
+        if (counter::isPhotocellFrame(bytes)) {
             m_log.addDated(m_texts.photocellBlocked);
             ++m_photocellBlocks;
             m_totals.notePhotocellBlocked();
         }
+        sendPollRequest();
+        return;
+    case Step::Reply:
+        takeReply(bytes);
+        return;
+    case Step::Confirmation:
+        takeConfirmation(bytes);
+        return;
+    case Step::ZeroingTotal:
+        takeZeroingTotal(bytes);
+        return;
+    case Step::ZeroingConfirmation:
+        // Nine bytes confirm; their content is not examined.
+        finishZeroing(bytes.size() == counter::kZeroReplySize ? ZeroingResult::Confirmed
+                                                              : ZeroingResult::NotConfirmed);
+        return;
     }
+}
 
+void CounterPoller::sendPollRequest()
+{
     m_line.purge();
     m_line.write(counter::pollRequest());
-    const QByteArray reply = m_line.read(counter::kCountReplySize);
+    await(Step::Reply, counter::kCountReplySize);
+}
 
+void CounterPoller::takeReply(const QByteArray &reply)
+{
     if (reply.size() < counter::kCountReplySize) {
         if (m_linkUp) {
             m_linkUp = false;
             m_log.addDated(m_texts.noLink);
         }
         m_totals.noteNoAnswer();
-        return PollOutcome{kSilentIntervalMs, true};
+        finishPoll(PollOutcome{kSilentIntervalMs, true});
+        return;
     }
 
     if (!m_linkUp) {
         m_linkUp = true;
         m_log.addDated(m_texts.linkRestored);
     }
-    if (!counter::hasStartBytes(reply))
-        return PollOutcome{kAnsweredIntervalMs, false};
+    if (!counter::hasStartBytes(reply)) {
+        finishPoll(PollOutcome{kAnsweredIntervalMs, false});
+        return;
+    }
 
     const std::optional<qint32> first =
         counter::usableReading(reply, m_totals.hasReading(), m_totals.base());
     // Answered, but nothing read: the next real reading is still the first.
-    if (!first)
-        return PollOutcome{kAnsweredIntervalMs, true};
+    if (!first) {
+        finishPoll(PollOutcome{kAnsweredIntervalMs, true});
+        return;
+    }
     const qint32 a = *first;
     switch (counter::filterStep(m_totals.hasReading(), m_totals.lastReading(), a)) {
     case counter::FilterStep::TakeAsFirst:
     case counter::FilterStep::Take:
         m_totals.takeReading(a);
         break;
-    case counter::FilterStep::Confirm: {
+    case counter::FilterStep::Confirm:
         // Asked again without a purge: a real change shows twice in a row, a
         // disturbed reply does not.
+        m_firstReading = a;
         m_line.write(counter::pollRequest());
-        const QByteArray second = m_line.read(counter::kCountReplySize);
-        if (second.size() == counter::kCountReplySize) {
-            if (!counter::hasStartBytes(second))
-                return PollOutcome{kAnsweredIntervalMs, false};
-            // There is a reading here: a reply that is no number is the base.
-            const qint32 c = counter::readingOf(second).value_or(m_totals.base());
-            const counter::JumpVerdict verdict = counter::confirmJump(m_totals.lastReading(), a, c);
-            if (verdict.take)
-                m_totals.takeConfirmedJump(c, verdict.baseToZero);
-        }
-        break;
-    }
+        await(Step::Confirmation, counter::kCountReplySize);
+        return;
     }
     m_totals.pollEnded();
-    return PollOutcome{kAnsweredIntervalMs, true};
+    finishPoll(PollOutcome{kAnsweredIntervalMs, true});
 }
 
-std::optional<QByteArray> CounterPoller::requestTotal()
+void CounterPoller::takeConfirmation(const QByteArray &second)
 {
-    // No purge and no check that the port is open: a closed port yields no
-    // reply, which is the same failure as a silent counter.
-    m_line.write(counter::pollRequest());
-    const QByteArray reply = m_line.read(counter::kCountReplySize);
-    if (reply.size() < counter::kCountReplySize)
-        return std::nullopt;
-    return reply;
+    if (second.size() == counter::kCountReplySize) {
+        if (!counter::hasStartBytes(second)) {
+            finishPoll(PollOutcome{kAnsweredIntervalMs, false});
+            return;
+        }
+        // There is a reading here: a reply that is no number is the base.
+        const qint32 c = counter::readingOf(second).value_or(m_totals.base());
+        const counter::JumpVerdict verdict =
+            counter::confirmJump(m_totals.lastReading(), m_firstReading, c);
+        if (verdict.take)
+            m_totals.takeConfirmedJump(c, verdict.baseToZero);
+    }
+    m_totals.pollEnded();
+    finishPoll(PollOutcome{kAnsweredIntervalMs, true});
 }
 
-bool CounterPoller::zero(const QByteArray &countReply)
+void CounterPoller::takeZeroingTotal(const QByteArray &reply)
 {
-    m_line.write(counter::zeroCommand(countReply));
-    // Nine bytes confirm; their content is not examined.
-    return m_line.read(counter::kZeroReplySize).size() == counter::kZeroReplySize;
+    if (reply.size() < counter::kCountReplySize) {
+        finishZeroing(ZeroingResult::NotZeroed);
+        return;
+    }
+    const quint64 exchange = m_exchange;
+    emit totalRead(reply);
+    // Recording the reading may show a file error box, and the program may
+    // close or take another port meanwhile.
+    if (exchange != m_exchange || m_state != State::Processing)
+        return;
+    m_line.write(counter::zeroCommand(reply));
+    await(Step::ZeroingConfirmation, counter::kZeroReplySize);
+}
+
+// Idle first: whoever hears of the end may start the next exchange.
+void CounterPoller::finishPoll(const PollOutcome &outcome)
+{
+    setState(State::Idle);
+    emit pollFinished(outcome);
+}
+
+void CounterPoller::finishZeroing(ZeroingResult result)
+{
+    setState(State::Idle);
+    emit zeroingFinished(result);
 }

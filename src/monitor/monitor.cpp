@@ -7,6 +7,8 @@
 #include "monitor/prompts.h"
 #include "recording/file_names.h"
 
+#include <utility>
+
 namespace
 {
 
@@ -14,10 +16,13 @@ constexpr int kFirstPollIntervalMs = 300;
 constexpr int kRecordTickMs = 100;
 
 // A different interval restarts the countdown; the same one changes nothing.
-void setInterval(QTimer &timer, int ms)
+// True when it restarted.
+bool setInterval(QTimer &timer, int ms)
 {
-    if (timer.interval() != ms)
-        timer.setInterval(ms);
+    if (timer.interval() == ms)
+        return false;
+    timer.setInterval(ms);
+    return true;
 }
 
 // The box of a monitor refused because another one writes the files that
@@ -68,12 +73,19 @@ Monitor::Monitor(Clock &clock, MonitorView &view, Prompts &prompts, const Enviro
     m_recordTimer.setInterval(kRecordTickMs);
     connect(&m_pollTimer, &QTimer::timeout, this, &Monitor::pollTick);
     connect(&m_recordTimer, &QTimer::timeout, this, &Monitor::recordTick);
+    connect(&m_poller, &CounterPoller::stateChanged, this, &Monitor::exchangeStateChanged);
+    connect(&m_poller, &CounterPoller::pollFinished, this, &Monitor::onPollFinished);
+    connect(&m_poller, &CounterPoller::totalRead, this, &Monitor::onZeroingTotal);
+    connect(&m_poller, &CounterPoller::zeroingFinished, this, &Monitor::onZeroingFinished);
 }
 
 Monitor::~Monitor()
 {
     m_pollTimer.stop();
     m_recordTimer.stop();
+    // Nobody hears of an exchange that ends with the monitor.
+    m_poller.disconnect(this);
+    m_poller.cancel();
 }
 
 bool Monitor::start()
@@ -115,9 +127,14 @@ void Monitor::close()
     if (m_closed || !m_started)
         return;
     m_closed = true;
-    // Nothing may follow the close line: an overdue record tick would.
+    // Nothing may follow the close line: an overdue record tick would, and
+    // so would the end of an exchange with the counter.
     m_pollTimer.stop();
     m_recordTimer.stop();
+    m_recordWaiting = false;
+    m_pollWaiting = false;
+    if (const std::optional<CounterPoller::ZeroingResult> zeroing = abandonExchange())
+        endZeroing(*zeroing);
     // A fixed word: the language file does not reach it.
     m_log.addDated(QStringLiteral("Close"));
     m_log.flush();
@@ -128,6 +145,9 @@ void Monitor::applySettings(const Settings &settings)
     if (!lockOutputOf(settings, QStringLiteral("Ustawienia pozostają bez zmian.")))
         return;
     if (settings.port != m_settings.port) {
+        // What waits for the old port's counter ends here; a zeroing says
+        // how far it came once the new port is in force.
+        const std::optional<CounterPoller::ZeroingResult> zeroing = abandonExchange();
         m_settings.port = settings.port;
         m_poller.setPortName(settings.port);
         m_poller.openPort();
@@ -135,6 +155,9 @@ void Monitor::applySettings(const Settings &settings)
         if (m_poller.portStatus().open)
             m_settingsFile.savePort(settings.port);
         m_log.flush();
+        if (zeroing)
+            endZeroing(*zeroing);
+        runWaitingTicks();
     }
     const bool newLocation = settings.location != m_settings.location;
     const QString port = m_settings.port;
@@ -152,18 +175,30 @@ void Monitor::applySettings(const Settings &settings)
 
 void Monitor::zeroCounter()
 {
-    const std::optional<QByteArray> reply = m_poller.requestTotal();
-    if (!reply) {
-        m_prompts.error(kBoxCaptionPrefix + m_texts.error, m_texts.counterNotZeroed);
+    if (m_zeroing)
         return;
-    }
+    m_zeroing = true;
+    m_zeroingRecorded = false;
+    // After the poll under way, as when the poll held the event loop.
+    if (m_poller.isBusy())
+        m_zeroingWaiting = true;
+    else
+        m_poller.startZeroing();
+}
+
+// The counter answered the zeroing's poll request: the reading is recorded
+// before the zero command goes out.
+void Monitor::onZeroingTotal(const QByteArray &reply)
+{
     // One time for the record and the zero line: that of the reply.
     const QDateTime t = m_clock.now();
+    m_zeroingTime = t;
+    m_zeroingRecorded = true;
     // The start bytes are not examined and the jump filter is not applied:
     // the person asked for this reading. A reply that is no number before any
     // reading is none: the record and the zero go ahead with the count as it is.
     const std::optional<qint32> reading =
-        counter::usableReading(*reply, m_totals.hasReading(), m_totals.base());
+        counter::usableReading(reply, m_totals.hasReading(), m_totals.base());
     if (reading)
         m_totals.takeZeroingReading(*reading);
     showCount();
@@ -171,12 +206,62 @@ void Monitor::zeroCounter()
     m_schedule.markRecorded(t);
     record(t);
     m_totals.zeroed();
+}
 
-    if (m_poller.zero(*reply)) {
-        m_log.addAt(t, m_texts.zero);
-        emit eventLogged(MonitorEvent::Zeroing, t, m_texts.zero);
-    } else
+void Monitor::onZeroingFinished(CounterPoller::ZeroingResult result)
+{
+    if (result == CounterPoller::ZeroingResult::Confirmed) {
+        m_log.addAt(m_zeroingTime, m_texts.zero);
+        emit eventLogged(MonitorEvent::Zeroing, m_zeroingTime, m_texts.zero);
+    }
+    runWaitingTicks();
+    endZeroing(result);
+}
+
+// The error box of a zeroing that failed, then its end. The ticks run on
+// while the box shows, as they always did.
+void Monitor::endZeroing(CounterPoller::ZeroingResult result)
+{
+    using Result = CounterPoller::ZeroingResult;
+    if (result == Result::NotZeroed)
+        m_prompts.error(kBoxCaptionPrefix + m_texts.error, m_texts.counterNotZeroed);
+    else if (result == Result::NotConfirmed)
         m_prompts.error(kBoxCaptionPrefix + m_texts.error, m_texts.zeroNotConfirmed);
+    m_zeroing = false;
+    emit zeroingFinished(result);
+}
+
+// Ends the exchange under way without its outcome, and the zeroing that
+// waited for it. The zeroing's result, when one ran: how far it came.
+std::optional<CounterPoller::ZeroingResult> Monitor::abandonExchange()
+{
+    m_poller.cancel();
+    m_zeroingWaiting = false;
+    if (!m_zeroing)
+        return std::nullopt;
+    if (m_closed)
+        return CounterPoller::ZeroingResult::Cancelled;
+    return m_zeroingRecorded ? CounterPoller::ZeroingResult::NotConfirmed
+                             : CounterPoller::ZeroingResult::NotZeroed;
+}
+
+// What came while the counter was being waited for: the record tick, then a
+// zeroing, then the poll tick (which a zeroing leaves waiting until its end).
+void Monitor::runWaitingTicks()
+{
+    if (m_poller.isBusy())
+        return;
+    if (std::exchange(m_recordWaiting, false))
+        recordTick();
+    // A file error's box in the record lets the timers run meanwhile.
+    if (m_poller.isBusy())
+        return;
+    if (std::exchange(m_zeroingWaiting, false)) {
+        m_poller.startZeroing();
+        return;
+    }
+    if (std::exchange(m_pollWaiting, false))
+        pollTick();
 }
 
 void Monitor::logLine(const QString &text)
@@ -187,23 +272,45 @@ void Monitor::logLine(const QString &text)
 
 void Monitor::pollTick()
 {
-    const bool wasUp = m_poller.linkUp();
-    const qint64 photocellBlocks = m_poller.photocellBlocks();
-    const PollOutcome outcome = m_poller.poll();
-    if (m_poller.photocellBlocks() != photocellBlocks)
+    // A tick while the counter is being waited for runs once right after,
+    // as it did when the exchange held the event loop.
+    if (m_poller.isBusy()) {
+        m_pollWaiting = true;
+        return;
+    }
+    m_pollWaiting = false;
+    m_linkUpBeforePoll = m_poller.linkUp();
+    m_photocellBlocksBeforePoll = m_poller.photocellBlocks();
+    m_poller.startPoll();
+}
+
+void Monitor::onPollFinished(const PollOutcome &outcome)
+{
+    if (m_poller.photocellBlocks() != m_photocellBlocksBeforePoll)
         emit eventLogged(MonitorEvent::PhotocellBlocked, m_clock.now(), m_texts.photocellBlocked);
-    if (m_poller.linkUp() != wasUp) {
+    if (m_poller.linkUp() != m_linkUpBeforePoll) {
         emit eventLogged(m_poller.linkUp() ? MonitorEvent::LinkRestored : MonitorEvent::LinkLost,
                          m_clock.now(), m_poller.linkUp() ? m_texts.linkRestored : m_texts.noLink);
         emit linkChanged(m_poller.linkUp());
     }
-    setInterval(m_pollTimer, outcome.pollIntervalMs);
+    // A new interval starts the countdown from now: a tick that fell due
+    // during the poll is gone, as it was when the poll held the event loop.
+    if (setInterval(m_pollTimer, outcome.pollIntervalMs))
+        m_pollWaiting = false;
     if (outcome.recordTickOn)
         enable(m_recordTimer);
+    runWaitingTicks();
 }
 
 void Monitor::recordTick()
 {
+    // Never between the two readings of a poll or between a zeroing's record
+    // and its zero command: right after the exchange instead.
+    if (m_poller.isBusy()) {
+        m_recordWaiting = true;
+        return;
+    }
+    m_recordWaiting = false;
     showCount();
     const bool held = m_totals.holdsOldTotal();
     const bool changed = m_totals.base() != m_totals.count();

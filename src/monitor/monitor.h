@@ -52,7 +52,11 @@ public:
     // an error box says so and nothing changes.
     void applySettings(const Settings &settings);
     // Reads the counter, records that reading, and tells the counter to zero.
+    // It waits for the counter on the event loop and zeroingFinished() tells
+    // the end. A request while a zeroing runs is ignored; one while a poll
+    // waits for the counter starts right after that poll.
     void zeroCounter();
+    bool isZeroing() const { return m_zeroing; }
     // A dated line of the monitor's own in the event log (a part outside the
     // monitor reports through it), flushed at once.
     void logLine(const QString &text);
@@ -64,6 +68,8 @@ public:
     const RecordSchedule &schedule() const { return m_schedule; }
     PortStatus portStatus() const { return m_poller.portStatus(); }
     bool linkUp() const { return m_poller.linkUp(); }
+    // The exchange with the counter: idle, or a poll or a zeroing under way.
+    CounterPoller::State exchangeState() const { return m_poller.state(); }
     int bytesWaiting() const { return m_poller.bytesWaiting(); }
     QString settingsPath() const { return m_settingsFile.path(); }
 
@@ -79,6 +85,10 @@ signals:
     // line without its time stamp.
     void eventLogged(MonitorEvent kind, const QDateTime &time, const QString &text);
     void linkChanged(bool up);
+    void exchangeStateChanged(CounterPoller::State state);
+    // The end of a zeroing that zeroCounter() started, after its error box
+    // when it shows one.
+    void zeroingFinished(CounterPoller::ZeroingResult result);
 
 public slots:
     // One poll of the counter.
@@ -88,6 +98,12 @@ public slots:
 
 private:
     void report(const QString &path) override; // FileErrors
+    void onPollFinished(const PollOutcome &outcome);
+    void onZeroingTotal(const QByteArray &reply);
+    void onZeroingFinished(CounterPoller::ZeroingResult result);
+    void endZeroing(CounterPoller::ZeroingResult result);
+    std::optional<CounterPoller::ZeroingResult> abandonExchange();
+    void runWaitingTicks();
     void pauseTicks();
     void resumeTicks();
     void prepareFileNames();
@@ -113,6 +129,19 @@ private:
     CounterPoller m_poller;
     QTimer m_pollTimer;
     QTimer m_recordTimer;
+    // Ticks and a zeroing that came while an exchange with the counter was
+    // under way: they run right after it, in this order.
+    bool m_recordWaiting = false;
+    bool m_zeroingWaiting = false;
+    bool m_pollWaiting = false;
+    // From zeroCounter() to zeroingFinished().
+    bool m_zeroing = false;
+    // The zeroing's reading is recorded, at this time.
+    bool m_zeroingRecorded = false;
+    QDateTime m_zeroingTime;
+    // How the link and the photocell stood when the poll under way began.
+    bool m_linkUpBeforePoll = true;
+    qint64 m_photocellBlocksBeforePoll = 0;
     bool m_closed = false;
     bool m_started = false;
     // The lock on the files being written, and the lock on the settings'

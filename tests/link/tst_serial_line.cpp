@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -13,10 +14,34 @@
 namespace
 {
 
-// The counter at the far end of a real pseudo-terminal.
+// The counter at the far end of a real pseudo-terminal; its messages in one
+// burst each, or byte by byte at the line's speed.
 struct Counter : CounterFixture {
-    explicit Counter(int total = 0) : CounterFixture(inBursts(total)) { startCounter(); }
+    explicit Counter(int total = 0, bool atLineSpeed = false)
+        : CounterFixture(atLineSpeed ? lineSpeed(total) : inBursts(total))
+    {
+        startCounter();
+    }
+    static talvik90sim::Options lineSpeed(int total)
+    {
+        talvik90sim::Options options;
+        options.total = total;
+        return options;
+    }
 };
+
+// A read of up to `count` bytes, waited for on the event loop. Its end never
+// comes from inside the call that starts it.
+QByteArray readFrom(SerialLine &line, int count)
+{
+    QSignalSpy done(&line, &SerialLine::readFinished);
+    line.startRead(count);
+    if (!done.isEmpty())
+        return QByteArrayLiteral("<ended inside startRead>");
+    if (!done.wait(10000))
+        return QByteArrayLiteral("<no end>");
+    return done.takeFirst().at(0).toByteArray();
+}
 
 // The settings of the terminal at `device`. They belong to the terminal, not
 // to a descriptor, so any descriptor of this process that names it will do.
@@ -90,22 +115,31 @@ private slots:
     void readAfterPoll_data()
     {
         QTest::addColumn<QString>("behaviour");
+        QTest::addColumn<bool>("atLineSpeed");
         QTest::addColumn<QByteArray>("expected");
         QTest::addColumn<int>("notBeforeMs");
-        QTest::newRow("answers") << "" << QByteArray("\n\r004321") << 0;
-        QTest::newRow("silent: 30 x 8 + 200 ms") << "silent" << QByteArray() << 440;
-        QTest::newRow("stops after 5 bytes") << "short 5" << QByteArray("\n\r004") << 0;
+        QTest::newRow("answers") << "" << false << QByteArray("\n\r004321") << 0;
+        QTest::newRow("silent: 30 x 8 + 200 ms") << "silent" << false << QByteArray() << 440;
+        QTest::newRow("stops after 5 bytes: 70 ms after the fifth")
+            << "short 5" << false << QByteArray("\n\r004") << 70;
         // Ended by the 70 ms interval: without it the last byte would come
         // before the 440 ms total time-out.
-        QTest::newRow("gap of 300 ms after 4 bytes") << "slow 300" << QByteArray("\n\r00") << 0;
-        QTest::newRow("CR first") << "badstart" << QByteArray("\r\n004321") << 0;
+        QTest::newRow("gap of 300 ms after 4 bytes")
+            << "slow 300" << false << QByteArray("\n\r00") << 70;
+        QTest::newRow("CR first") << "badstart" << false << QByteArray("\r\n004321") << 0;
+        // Byte by byte, 8.3 ms apart: the read waits for the rest of the
+        // reply once the first byte is in. (Pauses inside a reply are left to
+        // the rows above: at the line's speed a busy machine that holds the
+        // counter's thread for 70 ms cuts the reply as a real pause would.)
+        QTest::newRow("answers at the line's speed") << "" << true << QByteArray("\n\r004321") << 0;
     }
     void readAfterPoll()
     {
         QFETCH(QString, behaviour);
+        QFETCH(bool, atLineSpeed);
         QFETCH(QByteArray, expected);
         QFETCH(int, notBeforeMs);
-        Counter counter(4321);
+        Counter counter(4321, atLineSpeed);
         SerialLine line;
         QVERIFY(line.open(counter.devicePath()));
         if (!behaviour.isEmpty())
@@ -113,9 +147,46 @@ private slots:
         QCOMPARE(line.write("r"), 1);
         QElapsedTimer t;
         t.start();
-        QCOMPARE(line.read(8), expected);
+        QCOMPARE(readFrom(line, 8), expected);
         QVERIFY2(t.elapsed() >= notBeforeMs, qPrintable(QString::number(t.elapsed())));
         QVERIFY(line.isOpen());
+    }
+
+    // A read that the line's owner gives up (cancelled, or the line closed)
+    // never ends with readFinished(); the next read has only its own end.
+    void abandonedReadHasNoEnd_data()
+    {
+        QTest::addColumn<bool>("byClose");
+        QTest::newRow("cancelled") << false;
+        QTest::newRow("line closed") << true;
+    }
+    void abandonedReadHasNoEnd()
+    {
+        QFETCH(bool, byClose);
+        Counter counter(55);
+        SerialLine line;
+        QVERIFY(line.open(counter.devicePath()));
+        QVERIFY(counter.tell("silent"));
+        QSignalSpy done(&line, &SerialLine::readFinished);
+        line.write("r");
+        line.startRead(8);
+        QVERIFY(line.isReading());
+        if (byClose)
+            line.close();
+        else
+            line.cancelRead();
+        QVERIFY(!line.isReading());
+        QCOMPARE(line.isOpen(), !byClose);
+        // Past the 440 ms the abandoned read would have lasted.
+        QVERIFY(!done.wait(700));
+
+        QVERIFY(counter.tell("speak"));
+        QVERIFY(line.open(counter.devicePath()));
+        line.purge();
+        line.write("r");
+        QCOMPARE(readFrom(line, 8), QByteArray("\n\r000055"));
+        QVERIFY(!done.wait(600));
+        QCOMPARE(done.size(), 1);
     }
 
     void bytesWaitingCountsBeforeRead()
@@ -127,7 +198,7 @@ private slots:
         QCOMPARE(line.bytesWaiting(), 0);
         QVERIFY(counter.tell("photocell 2"));
         QTRY_COMPARE_WITH_TIMEOUT(line.bytesWaiting(), 6, 10000);
-        QCOMPARE(line.read(3), QByteArray("\n\rF"));
+        QCOMPARE(readFrom(line, 3), QByteArray("\n\rF"));
         QCOMPARE(line.bytesWaiting(), 3);
         line.purge();
         QCOMPARE(line.bytesWaiting(), 0);
@@ -140,7 +211,7 @@ private slots:
         QVERIFY(line.open(first.devicePath()));
         QVERIFY(line.open(second.devicePath()));
         QCOMPARE(line.write("r"), 1);
-        QCOMPARE(line.read(8), QByteArray("\n\r000111"));
+        QCOMPARE(readFrom(line, 8), QByteArray("\n\r000111"));
         QCOMPARE(second.sim.polls(), 0L);
         // The second counter was left free.
         QVERIFY(other.open(second.devicePath()));
@@ -194,7 +265,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(line.open(QStringLiteral("/dev/null")), 10000);
         QVERIFY(line.isOpen());
         QCOMPARE(line.write("r"), 1);
-        QCOMPARE(line.read(8), QByteArray());
+        QCOMPARE(readFrom(line, 8), QByteArray());
         QVERIFY(!line.isOpen());
     }
 
@@ -218,10 +289,10 @@ private slots:
         if (byWrite)
             line.write("r");
         else
-            QCOMPARE(line.read(8), QByteArray());
+            QCOMPARE(readFrom(line, 8), QByteArray());
         QVERIFY(!line.isOpen());
         QVERIFY(!line.hungUp());
-        QCOMPARE(line.read(8), QByteArray());
+        QCOMPARE(readFrom(line, 8), QByteArray());
         QCOMPARE(line.write("r"), 0);
     }
 };

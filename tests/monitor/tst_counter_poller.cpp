@@ -7,6 +7,7 @@
 #include "support/counter_fixture.h"
 #include "support/test_support.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 namespace
@@ -46,6 +47,38 @@ struct PollerRig : CounterFixture {
         return poller.openPort();
     }
 
+    // One poll, waited for on the event loop: what the timers are to do
+    // (interval -1 when it never ended).
+    PollOutcome pollOnce()
+    {
+        QSignalSpy done(&poller, &CounterPoller::pollFinished);
+        poller.startPoll();
+        if (!done.wait(10000))
+            return PollOutcome{-1, false};
+        return done.takeFirst().at(0).value<PollOutcome>();
+    }
+
+    // A zeroing's exchanges with the monitor's part between them (the
+    // reading recorded before the zero command); its result.
+    CounterPoller::ZeroingResult zeroOnce()
+    {
+        const QMetaObject::Connection recording =
+            QObject::connect(&poller, &CounterPoller::totalRead, [&](const QByteArray &reply) {
+                const std::optional<qint32> reading =
+                    counter::usableReading(reply, totals.hasReading(), totals.base());
+                if (reading)
+                    totals.takeZeroingReading(*reading);
+                totals.recorded();
+                totals.zeroed();
+            });
+        QSignalSpy done(&poller, &CounterPoller::zeroingFinished);
+        poller.startZeroing();
+        const bool ended = done.wait(10000);
+        QObject::disconnect(recording);
+        return ended ? done.takeFirst().at(0).value<CounterPoller::ZeroingResult>()
+                     : CounterPoller::ZeroingResult::Cancelled;
+    }
+
     QList<int> countBaseLast() const
     {
         return {totals.count(), totals.base(), totals.lastReading()};
@@ -63,31 +96,20 @@ struct PollerRig : CounterFixture {
             const QStringList w = step.split(u' ', Qt::SkipEmptyParts);
             if (w[0] == "read" || w[0] == "nondigit") {
                 if (!tell(w[0] == "read" ? "total " + w[1] : w[0]) ||
-                    poller.poll().pollIntervalMs != 300)
+                    pollOnce().pollIntervalMs != 300)
                     return false;
             } else if (w[0] == "lost") {
-                if (!tell("silent") || poller.poll().pollIntervalMs != 2000 || !tell("speak"))
+                if (!tell("silent") || pollOnce().pollIntervalMs != 2000 || !tell("speak"))
                     return false;
             } else if (w[0] == "photocell") {
                 if (!tell("photocell") ||
                     !QTest::qWaitFor([&] { return poller.bytesWaiting() == 3; }, 10000))
                     return false;
-                poller.poll();
+                pollOnce();
             } else if (w[0] == "record") {
                 totals.recorded();
             } else if (w[0] == "zeroing") {
-                if (!tell("total " + w[1]))
-                    return false;
-                const std::optional<QByteArray> reply = poller.requestTotal();
-                if (!reply)
-                    return false;
-                const std::optional<qint32> reading =
-                    counter::usableReading(*reply, totals.hasReading(), totals.base());
-                if (reading)
-                    totals.takeZeroingReading(*reading);
-                totals.recorded();
-                totals.zeroed();
-                if (!poller.zero(*reply))
+                if (!tell("total " + w[1]) || zeroOnce() != CounterPoller::ZeroingResult::Confirmed)
                     return false;
             } else {
                 return false;
@@ -205,7 +227,7 @@ private slots:
         const qsizetype shown = r.view.log.size();
         QVERIFY(r.tell(counter));
 
-        const PollOutcome outcome = r.poller.poll();
+        const PollOutcome outcome = r.pollOnce();
 
         QCOMPARE(r.countBaseLast(), after);
         QCOMPARE(outcome.recordTickOn, recordTickOn);
@@ -221,13 +243,13 @@ private slots:
         PollerRig r;
         QVERIFY(r.connect());
         QVERIFY(r.tell("total 42; silent"));
-        r.poller.poll();
-        r.poller.poll();
+        r.pollOnce();
+        r.pollOnce();
         QCOMPARE(r.view.texts(), QStringList{kNoLink});
         QCOMPARE(r.totals.errorLetters(), "C");
         QVERIFY(r.tell("speak"));
-        r.poller.poll();
-        const PollOutcome outcome = r.poller.poll();
+        r.pollOnce();
+        const PollOutcome outcome = r.pollOnce();
         QCOMPARE(r.view.texts(), (QStringList{kNoLink, kRestored}));
         QCOMPARE(r.totals.count(), 42);
         QCOMPARE(r.totals.errorLetters(), "C"); // kept until the next record
@@ -264,14 +286,88 @@ private slots:
         const qsizetype shown = r.view.log.size();
         QVERIFY(r.tell(QStringLiteral("photocell %1").arg(frames)));
         QTRY_COMPARE_WITH_TIMEOUT(r.poller.bytesWaiting(), 3 * frames, 10000);
+        QSignalSpy states(&r.poller, &CounterPoller::stateChanged);
 
-        r.poller.poll();
+        r.pollOnce();
+
+        using S = CounterPoller::State;
+        QList<S> passed;
+        for (const QList<QVariant> &change : states)
+            passed << change.at(0).value<S>();
+        // The frame, then the reply.
+        QCOMPARE(passed, (QList<S>{S::WaitingForReply, S::Processing, S::WaitingForReply,
+                                   S::Processing, S::Idle}));
 
         QCOMPARE(r.view.texts().mid(shown), QStringList{kPhotocell});
         QVERIFY(r.view.log.at(shown).startsWith(QStringLiteral("2007-05-14 08:03:12 - ")));
         QCOMPARE(r.totals.errorLetters(), letters);
         QCOMPARE(r.totals.count(), 7);
         QCOMPARE(r.poller.bytesWaiting(), 0);
+    }
+
+    // A poll ended from outside while it waits for the reply leaves no
+    // trace: no outcome, no line, no letter. A hang-up is no such end: it
+    // ends the poll as one without an answer.
+    void pollEndedWhileWaiting_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("cancelled") << "cancel";
+        QTest::newRow("another port") << "port";
+        QTest::newRow("adapter pulled out") << "hangup";
+    }
+    void pollEndedWhileWaiting()
+    {
+        QFETCH(QString, how);
+        PollerRig r;
+        QVERIFY(r.connect());
+        QVERIFY(r.tell("total 42"));
+        QCOMPARE(r.pollOnce().pollIntervalMs, 300);
+        QVERIFY(r.tell("silent"));
+        QSignalSpy done(&r.poller, &CounterPoller::pollFinished);
+        r.poller.startPoll();
+        QCOMPARE(r.poller.state(), CounterPoller::State::WaitingForReply);
+
+        if (how == "cancel")
+            r.poller.cancel();
+        else if (how == "port")
+            r.poller.setPortName(QString());
+        else
+            QVERIFY(r.tell("hangup"));
+
+        if (how == "hangup") {
+            QVERIFY(done.wait(10000));
+            QCOMPARE(done.first().at(0).value<PollOutcome>().pollIntervalMs, 2000);
+            QVERIFY(!r.poller.portStatus().open);
+            QCOMPARE(r.view.texts(), QStringList{kNoLink});
+            QCOMPARE(r.totals.errorLetters(), "C");
+            return;
+        }
+        QCOMPARE(r.poller.state(), CounterPoller::State::Idle);
+        // Past the 440 ms the poll would have waited.
+        QVERIFY(!done.wait(700));
+        QVERIFY(r.poller.linkUp());
+        QVERIFY(r.view.texts().isEmpty());
+        QCOMPARE(r.totals.errorLetters(), QString());
+        QCOMPARE(r.totals.count(), 42);
+    }
+
+    // A zeroing ended while its reading is handled (the program closing
+    // behind a file error's box) sends no zero command, and the line serves
+    // the next poll.
+    void zeroingEndedWhileItsReadingIsHandled()
+    {
+        PollerRig r;
+        QVERIFY(r.connect());
+        QVERIFY(r.tell("total 300"));
+        QObject::connect(&r.poller, &CounterPoller::totalRead, &r.poller,
+                         [&] { r.poller.cancel(); });
+        QSignalSpy done(&r.poller, &CounterPoller::zeroingFinished);
+        r.poller.startZeroing();
+        QTRY_COMPARE_WITH_TIMEOUT(r.poller.state(), CounterPoller::State::Idle, 10000);
+        QVERIFY(!done.wait(700));
+        QCOMPARE(r.sim.zeros(), 0L);
+        QCOMPARE(r.pollOnce().pollIntervalMs, 300);
+        QCOMPARE(r.totals.count(), 300);
     }
 
     // An adapter pulled out and plugged in again.
@@ -282,22 +378,22 @@ private slots:
         PollerRig r(CounterFixture::inBursts(500, link));
         QVERIFY(r.connect());
         r.poller.logPortState();
-        r.poller.poll();
+        r.pollOnce();
         QCOMPARE(r.totals.count(), 500);
 
         QVERIFY(r.tell("hangup"));
-        r.poller.poll();
+        r.pollOnce();
         QVERIFY(!r.poller.portStatus().open);
-        r.poller.poll();
-        r.poller.poll();
+        r.pollOnce();
+        r.pollOnce();
         QCOMPARE(r.totals.errorLetters(), "C");
 
         QVERIFY(r.tell("back; pass 4"));
-        r.poller.poll();
+        r.pollOnce();
         QVERIFY(r.poller.portStatus().open);
         QCOMPARE(r.totals.count(), 504);
         QVERIFY(r.tell("pass 3"));
-        r.poller.poll();
+        r.pollOnce();
         QCOMPARE(r.totals.count(), 507);
 
         const QString portLine = QStringLiteral("Port otwarty - ") + link;
@@ -316,7 +412,7 @@ private slots:
         QVERIFY(r.poller.portStatus().open);
         r.poller.logPortState();
         for (int i = 0; i < 4; ++i)
-            QCOMPARE(r.poller.poll().pollIntervalMs, 2000);
+            QCOMPARE(r.pollOnce().pollIntervalMs, 2000);
         QCOMPARE(r.view.texts(), (QStringList{QStringLiteral("Port otwarty - ") + port, kNoLink}));
         QCOMPARE(r.totals.errorLetters(), "C");
     }
@@ -331,11 +427,11 @@ private slots:
         QVERIFY(!r.poller.openPort());
         r.poller.logPortState();
         QVERIFY(!r.poller.portStatus().open);
-        r.poller.poll();
-        r.poller.poll();
+        r.pollOnce();
+        r.pollOnce();
 
         QVERIFY(r.startCounter());
-        r.poller.poll();
+        r.pollOnce();
         QCOMPARE(r.totals.count(), 77);
         QCOMPARE(r.totals.base(), 77);
         QCOMPARE(r.view.texts(),
@@ -355,10 +451,10 @@ private slots:
         r.poller.setPortName(path);
         QVERIFY(!r.poller.openPort());
         QVERIFY(!r.poller.portStatus().openError.isEmpty());
-        r.poller.poll();
-        r.poller.poll();
+        r.pollOnce();
+        r.pollOnce();
         other.close();
-        r.poller.poll();
+        r.pollOnce();
         QCOMPARE(r.totals.count(), 12);
         QCOMPARE(r.view.texts(),
                  (QStringList{kNoLink, QStringLiteral("Port otwarty - ") + path, kRestored}));

@@ -181,6 +181,7 @@ void TestMonitor::closeQuestion()
     MonitorFixture f;
     Monitor &m = f.start();
     m.pollTick(); // no port: no answer, and the record tick runs from now on
+    QVERIFY(f.waitUntilIdle());
     const QStringList pending = m.eventLog().pendingLines();
     QCOMPARE(pending, (QStringList{"Port nie jest wybrany", "2007-05-14 08:03:12 - " + kNoLink}));
     f.clock.set(QDateTime(QDate(2007, 5, 14), QTime(9, 0, 1)));
@@ -223,6 +224,7 @@ void TestMonitor::nothingAfterTheCloseLine()
     MonitorFixture f;
     Monitor &m = f.start({QStringLiteral("Okres=1"), QStringLiteral("OkresJedn=0")});
     m.pollTick(); // no port: no answer, and the record tick runs from now on
+    QVERIFY(f.waitUntilIdle());
     QVERIFY(m.isPolling() && m.isRecording());
     if (fileError) {
         QVERIFY(QDir(f.outPath()).removeRecursively());
@@ -290,6 +292,7 @@ void TestMonitor::fileErrorsDoNotHoldOffThePoll()
     Monitor &m = f.start({QStringLiteral("Okres=1"), QStringLiteral("OkresJedn=0"),
                           QStringLiteral("Folder=") + f.path(QStringLiteral("blocker/out"))});
     m.pollTick(); // no port: no answer, the next poll in 2 s
+    QVERIFY(f.waitUntilIdle());
     QCOMPARE(m.pollIntervalMs(), 2000);
     m.findChild<QTimer *>(QStringLiteral("recordTimer"))->stop();
     QTimer *poll = m.findChild<QTimer *>(QStringLiteral("pollTimer"));

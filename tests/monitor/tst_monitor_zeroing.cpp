@@ -191,7 +191,7 @@ void TestMonitorZeroing::outcomes()
     const qsizetype mark = f.view.log.size();
     f.steppingClock.set(at("13:45:00.000"));
 
-    m->zeroCounter();
+    QVERIFY(f.zeroOnce());
 
     if (box.isEmpty()) {
         QVERIFY(f.prompts.shown.isEmpty());
@@ -238,7 +238,7 @@ void TestMonitorZeroing::firstReadingAfterARecordWithoutOne()
     const qsizetype mark = f.view.log.size();
     f.steppingClock.set(at("13:46:00.000"));
 
-    m->zeroCounter();
+    QVERIFY(f.zeroOnce());
 
     QCOMPARE(f.view.texts().mid(mark), (QStringList{"1234 - 0", "Zero"}));
     QCOMPARE(m->totals().lastReading(), 1234);
@@ -277,8 +277,9 @@ void TestMonitorZeroing::eightBytesAreNoConfirmation()
                 return;
         }
     });
-    m.zeroCounter();
+    const bool ended = f.zeroOnce();
     counter.join();
+    QVERIFY(ended);
     ::close(master);
 
     QCOMPARE(received, std::string("rc001234"));
@@ -300,7 +301,7 @@ void TestMonitorZeroing::oneTimeForRecordSlotAndZeroLine()
     f.steppingClock.set(at("13:44:58.000"));
     f.steppingClock.stepMs = 1000;
 
-    m->zeroCounter();
+    QVERIFY(f.zeroOnce());
 
     const QString t = QStringLiteral("2007-05-14 13:44:58");
     QCOMPARE(f.view.log.mid(f.view.log.size() - 2),
@@ -330,7 +331,7 @@ void TestMonitorZeroing::onChangeModeCountsTheOldTotalOnce()
     QVERIFY(f.tell(QStringLiteral("total 1234")));
     f.steppingClock.set(at("13:45:00.000"));
 
-    m->zeroCounter();
+    QVERIFY(f.zeroOnce());
     QCOMPARE(f.dayRows(), QStringList{"2007-05-14,13:45:00,1234,234,C"});
     m->recordTick();
     QCOMPARE(f.dayRows().size(), 1);
@@ -378,7 +379,7 @@ void TestMonitorZeroing::slotBeforeTheNewTotalWaitsForIt()
     QVERIFY(f.tell(QStringLiteral("total %1").arg(total)));
     f.steppingClock.set(at("13:45:00.000"));
 
-    m->zeroCounter();
+    QVERIFY(f.zeroOnce());
     QCOMPARE(f.dayRows(), QStringList{zeroRow});
     f.steppingClock.set(at("13:45:01.000"));
     m->recordTick();

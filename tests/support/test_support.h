@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QSignalSpy>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -214,15 +215,31 @@ struct MonitorFixture : TempFolder {
     // calls happens even while it waits on the event loop.
     void stopTicks()
     {
-        for (QTimer *t : monitor->findChildren<QTimer *>())
-            t->stop();
+        for (const char *name : {"pollTimer", "recordTimer"})
+            monitor->findChild<QTimer *>(QLatin1String(name))->stop();
     }
-    // One poll tick as the poll timer runs it; the ticks are stopped again
-    // after it, since a poll turns the record tick on.
+    // Waits until no exchange with the counter is under way; false when one
+    // still is after `timeoutMs`.
+    bool waitUntilIdle(int timeoutMs = 10000)
+    {
+        return QTest::qWaitFor(
+            [&] { return monitor->exchangeState() == CounterPoller::State::Idle; }, timeoutMs);
+    }
+    // One poll tick as the poll timer runs it, waited for; the ticks are
+    // stopped again after it, since a poll turns the record tick on.
     void pollOnce()
     {
         monitor->pollTick();
+        waitUntilIdle();
         stopTicks();
+    }
+    // A zeroing from start to end (its box included); false when it did not
+    // end within `timeoutMs`.
+    bool zeroOnce(int timeoutMs = 10000)
+    {
+        QSignalSpy done(monitor.get(), &Monitor::zeroingFinished);
+        monitor->zeroCounter();
+        return !done.isEmpty() || done.wait(timeoutMs);
     }
     // Polls until `done` holds; false when it does not within `timeoutMs`. A
     // poll may time out on a busy machine, so a test waits for the state it

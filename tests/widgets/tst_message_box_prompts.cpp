@@ -151,8 +151,12 @@ void TestMessageBoxPrompts::boxesOverTheWindowInUse()
             });
             question->button(QMessageBox::Yes)->click();
         });
+        QSignalSpy zeroed(&windows.monitor(), &Monitor::zeroingFinished);
         QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("btnZerowanie")),
                           Qt::LeftButton);
+        // The zeroing ends on the event loop, its error box first.
+        if (zeroed.isEmpty())
+            zeroed.wait(10000);
         whenBoxShown([&](QMessageBox *box) {
             note(box);
             box->button(QMessageBox::Ok)->click();

@@ -764,10 +764,13 @@ void TestSettingsDialog::zeroQuestion()
     QCOMPARE(f.monitor().portStatus().open, withCounter);
     const QString logBefore = shownLog(f);
     f.prompts.answers = {yes};
+    QSignalSpy zeroed(&f.monitor(), &Monitor::zeroingFinished);
     QVERIFY(f.withSettingsOpen([&] {
         f.clickInDialog("btnZerowanie");
         f.clickInDialog("btnCancel");
     }));
+    // The zeroing ends on the event loop; without a Yes there is none.
+    QCOMPARE(zeroed.size() == 1 || zeroed.wait(10000), yes);
     QVERIFY(!f.prompts.shown.isEmpty());
     QCOMPARE(f.prompts.shown.first().kind, QStringLiteral("question"));
     QCOMPARE(f.prompts.shown.first().caption, QStringLiteral("TALVIK90 Ostrzeżenie"));

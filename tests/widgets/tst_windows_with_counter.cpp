@@ -136,6 +136,7 @@ void TestWindowsWithCounter::firstRunConnectCountAndZero()
     QString stateShown;
     QColor colourShown;
     long passedBeforeZero = -1;
+    QSignalSpy zeroed(&m, &Monitor::zeroingFinished);
     QVERIFY(f.withSettingsOpen([&] {
         stateShown = state->text();
         colourShown = state->palette().color(QPalette::Window);
@@ -146,6 +147,7 @@ void TestWindowsWithCounter::firstRunConnectCountAndZero()
     }));
     QCOMPARE(stateShown, QStringLiteral("Port otwarty"));
     QCOMPARE(colourShown, kGreen);
+    QVERIFY(zeroed.size() == 1 || zeroed.wait(kWaitMs));
     QCOMPARE(f.prompts.shown.size(), 1);
     QCOMPARE(f.prompts.shown[0].kind, QStringLiteral("question"));
     QCOMPARE(f.prompts.shown[0].text, QStringLiteral("Wyzerować licznik?"));
