@@ -129,7 +129,9 @@ private:
     void fail(Error error, const QString &reason);
     void closeInstance();
     void setState(State state);
-    bool gateOpen() const { return !m_gate || m_gate(); }
+    // Shut too while read messages wait to be handed on: their
+    // acknowledgements may be queued already (TLS reads several at once).
+    bool gateOpen() const { return m_inbox.isEmpty() && (!m_gate || m_gate()); }
 
     Options m_options;
     Gate m_gate;
