@@ -3,16 +3,13 @@
 #include "base/environment.h"
 #include "base/regional_format.h"
 #include "report/report.h"
-#include "report/report_export.h"
-#include "reportchart/report_chart.h"
+#include "reportchart/report_file.h"
 #include "settings/settings_file.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <cstdio>
@@ -36,22 +33,6 @@ int fail(const QString &message, bool usage = false)
     if (usage)
         err << kUsage;
     return 2;
-}
-
-// The bytes of a file a writer made in a private temporary folder.
-std::optional<QByteArray> viaTemporaryFile(const QString &suffix,
-                                           const std::function<bool(const QString &)> &write)
-{
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        return std::nullopt;
-    const QString path = dir.filePath(QStringLiteral("report.") + suffix);
-    if (!write(path))
-        return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.readAll();
 }
 
 } // namespace
@@ -105,11 +86,7 @@ int runReportCommand(int argc, char **argv)
     const QString outputPath = parser.value(output);
     if (outputPath.isEmpty())
         return fail(QStringLiteral("--output FILE is missing"), true);
-    const QString kind = QFileInfo(outputPath).suffix().toLower();
-    static const QStringList kinds{QStringLiteral("csv"),  QStringLiteral("xlsx"),
-                                   QStringLiteral("png"),  QStringLiteral("svg"),
-                                   QStringLiteral("html"), QStringLiteral("htm")};
-    if (!kinds.contains(kind))
+    if (!reportchart::isReportFileKind(outputPath))
         return fail(QStringLiteral("cannot tell the form of \"%1\" by its extension: use .csv, "
                                    ".xlsx, .png, .svg or .html")
                         .arg(outputPath),
@@ -135,32 +112,10 @@ int runReportCommand(int argc, char **argv)
         err << "talvik90: warning: " << r.skippedLines
             << " lines of the daily files did not read\n";
 
-    const QSize chartSize(1000, 600);
-    std::optional<QByteArray> bytes;
     QString error;
-    if (kind == QStringLiteral("csv")) {
-        bytes = report::csv(r, format);
-    } else if (kind == QStringLiteral("html") || kind == QStringLiteral("htm")) {
-        bytes = report::html(r, format, reportchart::svg(r, chartSize));
-    } else if (kind == QStringLiteral("svg")) {
-        bytes = viaTemporaryFile(
-            kind, [&](const QString &p) { return reportchart::writeSvg(r, p, chartSize); });
-    } else if (kind == QStringLiteral("png")) {
-        bytes = viaTemporaryFile(
-            kind, [&](const QString &p) { return reportchart::writePng(r, p, chartSize); });
-    } else {
-        bytes = viaTemporaryFile(
-            kind, [&](const QString &p) { return report::writeXlsx(r, format, p, &error); });
-    }
-    if (!bytes)
-        return fail(QStringLiteral("cannot make the report%1")
-                        .arg(error.isEmpty() ? QString() : QStringLiteral(": ") + error));
-
-    // Whole or not at all: a reader of the old file never sees half a report.
-    QSaveFile file(outputPath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit())
-        return fail(QStringLiteral("cannot write %1: %2")
-                        .arg(QDir::toNativeSeparators(outputPath), file.errorString()));
+    if (!reportchart::writeReportFile(r, format, outputPath, &error))
+        return fail(
+            QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(outputPath), error));
     QTextStream(stdout) << "talvik90: " << report::spanName(r.span) << ' '
                         << r.first.toString(Qt::ISODate)
                         << (r.last != r.first

@@ -42,12 +42,12 @@ void TestE2eReport::writesEachForm_data()
     QTest::addColumn<QByteArray>("holds");
     QTest::newRow("csv, default location") << QStringLiteral("week.csv") << QStringList()
                                            << QByteArray("\xEF\xBB\xBF"
-                                                         "Date,Hour,Persons")
-                                           << QByteArray("\r\nTotal,49\r\n");
+                                                         "Data,Godzina,Osoby")
+                                           << QByteArray("\r\nRazem,49\r\n");
     QTest::newRow("csv, other location")
         << QStringLiteral("other.csv")
         << QStringList{QStringLiteral("--location"), QStringLiteral("Wejście")}
-        << QByteArray("\xEF\xBB\xBF") << QByteArray("\r\nTotal,700\r\n");
+        << QByteArray("\xEF\xBB\xBF") << QByteArray("\r\nRazem,700\r\n");
     QTest::newRow("xlsx") << QStringLiteral("week.xlsx") << QStringList()
                           << QByteArray("PK\x03\x04") << QByteArray("xl/worksheets/sheet1.xml");
     QTest::newRow("png") << QStringLiteral("week.png") << QStringList()
