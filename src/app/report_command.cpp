@@ -108,9 +108,12 @@ int runReportCommand(int argc, char **argv)
     for (const QString &file : r.unreadableFiles)
         err << "talvik90: warning: cannot read " << QDir::toNativeSeparators(file)
             << "; the report leaves it out\n";
-    if (r.skippedLines > 0)
+    if (r.skippedLines > 0) {
         err << "talvik90: warning: " << r.skippedLines
             << " lines of the daily files did not read\n";
+        for (const QString &where : r.skippedLineNames)
+            err << "talvik90: warning: " << where << ": line did not read\n";
+    }
 
     QString error;
     if (!reportchart::writeReportFile(r, format, outputPath, &error))

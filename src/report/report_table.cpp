@@ -142,8 +142,16 @@ QStringList reportNotes(const Report &report)
     if (!report.unreadableFiles.isEmpty())
         notes.append(ReportTexts::tr("Nieczytelne pliki: %1")
                          .arg(report.unreadableFiles.join(QStringLiteral(", "))));
-    if (report.skippedLines > 0)
-        notes.append(ReportTexts::tr("Pominięte wiersze: %1").arg(report.skippedLines));
+    if (report.skippedLines > 0) {
+        // The first of them by file and line, so they can be looked at.
+        QStringList where = report.skippedLineNames;
+        if (report.skippedLines > where.size())
+            where.append(QStringLiteral("…"));
+        notes.append(ReportTexts::tr("Pominięte wiersze: %1").arg(report.skippedLines) +
+                     (where.size() > 1 || !report.skippedLineNames.isEmpty()
+                          ? QStringLiteral(" (%1)").arg(where.join(QStringLiteral(", ")))
+                          : QString()));
+    }
     return notes;
 }
 
