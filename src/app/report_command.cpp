@@ -2,6 +2,7 @@
 
 #include "base/environment.h"
 #include "base/regional_format.h"
+#include "recording/file_names.h"
 #include "report/report.h"
 #include "reportchart/report_file.h"
 #include "settings/settings_file.h"
@@ -19,11 +20,13 @@ namespace
 
 const char kUsage[] =
     "Usage: talvik90 --report day|week|month [--date YYYY-MM-DD] [--location NAME]\n"
-    "                --output FILE.csv|.xlsx|.png|.svg|.html\n"
+    "                [--folder DIR] --output FILE.csv|.xlsx|.png|.svg|.html\n"
     "Writes the traffic report of the daily files in the configured folder.\n"
     "  --date      a day of the span (default today); a week runs Monday to Sunday\n"
     "  --location  whose files to read (default the configured location;\n"
-    "              \"\" for files without a location in their name)\n"
+    "              \"\" for files without a location in their name); a location\n"
+    "              without daily files in the folder is refused\n"
+    "  --folder    the folder of the daily files (default the configured one)\n"
     "  --output    the file to write; its extension chooses the form\n";
 
 int fail(const QString &message, bool usage = false)
@@ -58,8 +61,10 @@ int runReportCommand(int argc, char **argv)
     const QCommandLineOption location(QStringLiteral("location"), QString(),
                                       QStringLiteral("name"));
     const QCommandLineOption output(QStringLiteral("output"), QString(), QStringLiteral("file"));
+    const QCommandLineOption folderOption(QStringLiteral("folder"), QString(),
+                                          QStringLiteral("dir"));
     const QCommandLineOption help(QStringLiteral("help"));
-    parser.addOptions({span, date, location, output, help});
+    parser.addOptions({span, date, location, output, folderOption, help});
     if (!parser.parse(app.arguments()))
         return fail(parser.errorText(), true);
     if (parser.isSet(help)) {
@@ -94,14 +99,32 @@ int runReportCommand(int argc, char **argv)
 
     // The monitor's own settings: its folder and, by default, its location.
     const Settings settings = SettingsFile(Environment::fromSystem()).load();
-    const QFileInfo folder(settings.folder);
+    const QString folderPath =
+        parser.isSet(folderOption) ? parser.value(folderOption) : settings.folder;
+    const QFileInfo folder(folderPath);
     if (!folder.isDir() || !folder.isReadable() || !folder.isExecutable())
         return fail(QStringLiteral("cannot read the folder of the daily files: %1")
-                        .arg(QDir::toNativeSeparators(settings.folder)));
+                        .arg(QDir::toNativeSeparators(folderPath)));
+    // A misspelt location would make a report of nobody: refused, with the
+    // locations that are there.
+    if (parser.isSet(location)) {
+        const QStringList found = report::locationsIn(folderPath);
+        const QString wanted = filenames::trimmedLocation(parser.value(location));
+        if (!found.contains(wanted)) {
+            QStringList quoted;
+            for (const QString &name : found)
+                quoted.append(u'"' + name + u'"');
+            return fail(QStringLiteral("no daily files of the location \"%1\" in %2; locations "
+                                       "found: %3")
+                            .arg(wanted, QDir::toNativeSeparators(folderPath),
+                                 quoted.isEmpty() ? QStringLiteral("none")
+                                                  : quoted.join(QStringLiteral(", "))));
+        }
+    }
 
     const RegionalFormat format = RegionalFormat::fromSystem();
     const report::ReportRequest request{
-        settings.folder, parser.isSet(location) ? parser.value(location) : settings.location,
+        folderPath, parser.isSet(location) ? parser.value(location) : settings.location,
         *chosenSpan, day};
     const report::Report r = report::makeReport(request, format);
     QTextStream err(stderr);
