@@ -38,7 +38,8 @@ int main(int argc, char **argv)
     ShutdownSignals shutdownSignals;
     SystemClock clock;
     MessageBoxPrompts prompts;
-    MonitorWindows windows(clock, prompts, Environment::fromSystem(), RegionalFormat::fromSystem());
+    MonitorWindows windows(clock, prompts, Environment::fromSystem(), RegionalFormat::fromSystem(),
+                           {}, app.languageTexts());
     prompts.setParent(&windows.mainWindow());
     // Another monitor writes these files: the error box has been shown.
     if (!windows.monitor().isStarted())

@@ -2,17 +2,15 @@
 
 #include "base/environment.h"
 #include "base/regional_format.h"
+#include "recording/file_names.h"
 #include "report/report.h"
-#include "report/report_export.h"
-#include "reportchart/report_chart.h"
+#include "reportchart/report_file.h"
 #include "settings/settings_file.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <cstdio>
@@ -22,11 +20,13 @@ namespace
 
 const char kUsage[] =
     "Usage: talvik90 --report day|week|month [--date YYYY-MM-DD] [--location NAME]\n"
-    "                --output FILE.csv|.xlsx|.png|.svg|.html\n"
+    "                [--folder DIR] --output FILE.csv|.xlsx|.png|.svg|.html\n"
     "Writes the traffic report of the daily files in the configured folder.\n"
     "  --date      a day of the span (default today); a week runs Monday to Sunday\n"
     "  --location  whose files to read (default the configured location;\n"
-    "              \"\" for files without a location in their name)\n"
+    "              \"\" for files without a location in their name); a location\n"
+    "              without daily files in the folder is refused\n"
+    "  --folder    the folder of the daily files (default the configured one)\n"
     "  --output    the file to write; its extension chooses the form\n";
 
 int fail(const QString &message, bool usage = false)
@@ -36,22 +36,6 @@ int fail(const QString &message, bool usage = false)
     if (usage)
         err << kUsage;
     return 2;
-}
-
-// The bytes of a file a writer made in a private temporary folder.
-std::optional<QByteArray> viaTemporaryFile(const QString &suffix,
-                                           const std::function<bool(const QString &)> &write)
-{
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        return std::nullopt;
-    const QString path = dir.filePath(QStringLiteral("report.") + suffix);
-    if (!write(path))
-        return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.readAll();
 }
 
 } // namespace
@@ -77,8 +61,10 @@ int runReportCommand(int argc, char **argv)
     const QCommandLineOption location(QStringLiteral("location"), QString(),
                                       QStringLiteral("name"));
     const QCommandLineOption output(QStringLiteral("output"), QString(), QStringLiteral("file"));
+    const QCommandLineOption folderOption(QStringLiteral("folder"), QString(),
+                                          QStringLiteral("dir"));
     const QCommandLineOption help(QStringLiteral("help"));
-    parser.addOptions({span, date, location, output, help});
+    parser.addOptions({span, date, location, output, folderOption, help});
     if (!parser.parse(app.arguments()))
         return fail(parser.errorText(), true);
     if (parser.isSet(help)) {
@@ -105,11 +91,7 @@ int runReportCommand(int argc, char **argv)
     const QString outputPath = parser.value(output);
     if (outputPath.isEmpty())
         return fail(QStringLiteral("--output FILE is missing"), true);
-    const QString kind = QFileInfo(outputPath).suffix().toLower();
-    static const QStringList kinds{QStringLiteral("csv"),  QStringLiteral("xlsx"),
-                                   QStringLiteral("png"),  QStringLiteral("svg"),
-                                   QStringLiteral("html"), QStringLiteral("htm")};
-    if (!kinds.contains(kind))
+    if (!reportchart::isReportFileKind(outputPath))
         return fail(QStringLiteral("cannot tell the form of \"%1\" by its extension: use .csv, "
                                    ".xlsx, .png, .svg or .html")
                         .arg(outputPath),
@@ -117,50 +99,49 @@ int runReportCommand(int argc, char **argv)
 
     // The monitor's own settings: its folder and, by default, its location.
     const Settings settings = SettingsFile(Environment::fromSystem()).load();
-    const QFileInfo folder(settings.folder);
+    const QString folderPath =
+        parser.isSet(folderOption) ? parser.value(folderOption) : settings.folder;
+    const QFileInfo folder(folderPath);
     if (!folder.isDir() || !folder.isReadable() || !folder.isExecutable())
         return fail(QStringLiteral("cannot read the folder of the daily files: %1")
-                        .arg(QDir::toNativeSeparators(settings.folder)));
+                        .arg(QDir::toNativeSeparators(folderPath)));
+    // A misspelt location would make a report of nobody: refused, with the
+    // locations that are there.
+    if (parser.isSet(location)) {
+        const QStringList found = report::locationsIn(folderPath);
+        const QString wanted = filenames::trimmedLocation(parser.value(location));
+        if (!found.contains(wanted)) {
+            QStringList quoted;
+            for (const QString &name : found)
+                quoted.append(u'"' + name + u'"');
+            return fail(QStringLiteral("no daily files of the location \"%1\" in %2; locations "
+                                       "found: %3")
+                            .arg(wanted, QDir::toNativeSeparators(folderPath),
+                                 quoted.isEmpty() ? QStringLiteral("none")
+                                                  : quoted.join(QStringLiteral(", "))));
+        }
+    }
 
     const RegionalFormat format = RegionalFormat::fromSystem();
     const report::ReportRequest request{
-        settings.folder, parser.isSet(location) ? parser.value(location) : settings.location,
+        folderPath, parser.isSet(location) ? parser.value(location) : settings.location,
         *chosenSpan, day};
     const report::Report r = report::makeReport(request, format);
     QTextStream err(stderr);
     for (const QString &file : r.unreadableFiles)
         err << "talvik90: warning: cannot read " << QDir::toNativeSeparators(file)
             << "; the report leaves it out\n";
-    if (r.skippedLines > 0)
+    if (r.skippedLines > 0) {
         err << "talvik90: warning: " << r.skippedLines
             << " lines of the daily files did not read\n";
-
-    const QSize chartSize(1000, 600);
-    std::optional<QByteArray> bytes;
-    QString error;
-    if (kind == QStringLiteral("csv")) {
-        bytes = report::csv(r, format);
-    } else if (kind == QStringLiteral("html") || kind == QStringLiteral("htm")) {
-        bytes = report::html(r, format, reportchart::svg(r, chartSize));
-    } else if (kind == QStringLiteral("svg")) {
-        bytes = viaTemporaryFile(
-            kind, [&](const QString &p) { return reportchart::writeSvg(r, p, chartSize); });
-    } else if (kind == QStringLiteral("png")) {
-        bytes = viaTemporaryFile(
-            kind, [&](const QString &p) { return reportchart::writePng(r, p, chartSize); });
-    } else {
-        bytes = viaTemporaryFile(
-            kind, [&](const QString &p) { return report::writeXlsx(r, format, p, &error); });
+        for (const QString &where : r.skippedLineNames)
+            err << "talvik90: warning: " << where << ": line did not read\n";
     }
-    if (!bytes)
-        return fail(QStringLiteral("cannot make the report%1")
-                        .arg(error.isEmpty() ? QString() : QStringLiteral(": ") + error));
 
-    // Whole or not at all: a reader of the old file never sees half a report.
-    QSaveFile file(outputPath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit())
-        return fail(QStringLiteral("cannot write %1: %2")
-                        .arg(QDir::toNativeSeparators(outputPath), file.errorString()));
+    QString error;
+    if (!reportchart::writeReportFile(r, format, outputPath, &error))
+        return fail(
+            QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(outputPath), error));
     QTextStream(stdout) << "talvik90: " << report::spanName(r.span) << ' '
                         << r.first.toString(Qt::ISODate)
                         << (r.last != r.first

@@ -28,7 +28,11 @@ RegionalFormat::RegionalFormat(const QString &shortDate, const QString &longTime
 
 RegionalFormat RegionalFormat::fromSystem()
 {
-    const QLocale system = QLocale::system();
+    return of(QLocale::system());
+}
+
+RegionalFormat RegionalFormat::of(const QLocale &system)
+{
     if (system.language() == QLocale::C)
         return RegionalFormat(QStringLiteral("yyyy-MM-dd"), QStringLiteral("HH:mm:ss"));
     return RegionalFormat(system.dateFormat(QLocale::ShortFormat),

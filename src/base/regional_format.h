@@ -17,6 +17,8 @@ public:
     // The formats of QLocale::system(); "yyyy-MM-dd" and "HH:mm:ss" under the
     // C or POSIX locale.
     static RegionalFormat fromSystem();
+    // The same for a given locale: the formats the program writes under it.
+    static RegionalFormat of(const QLocale &locale);
 
     QString shortDateFormat() const { return m_shortDate; }
     QString longTimeFormat() const { return m_longTime; }

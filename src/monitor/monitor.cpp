@@ -88,10 +88,10 @@ Monitor::~Monitor()
     m_poller.cancel();
 }
 
-bool Monitor::start()
+bool Monitor::start(const language::Texts &texts)
 {
     m_view.setCountText(QString());
-    m_texts = MonitorTexts::load();
+    m_texts = MonitorTexts::from(texts);
     m_settings = m_settingsFile.load();
     // Before the first line or file: two monitors on the same files would
     // interleave their rows and undo each other's monthly updates.

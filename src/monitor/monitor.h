@@ -38,7 +38,9 @@ public:
     // lines, the day's files, the configured port and its state line; then
     // the poll tick runs. False, with an error box and nothing written, when
     // another monitor holds the lock on these files: the program then ends.
-    bool start();
+    // `texts` are the language file as read once for the whole program.
+    bool start(const language::Texts &texts);
+    bool start() { return start(language::Texts::load()); }
     // True once start() has taken the output and runs.
     bool isStarted() const { return m_started; }
     // Asks the person whether to stop recording; true for Yes.

@@ -1,47 +1,25 @@
 #include "monitor_texts.h"
 
-#include "base/language_file.h"
-
-namespace
+MonitorTexts MonitorTexts::from(const language::Texts &texts)
 {
-
-language::LineTable<MonitorTexts> lineTable()
-{
-    using T = MonitorTexts;
-    auto set = [](QString T::*member) {
-        return [member](T &texts, const QString &text) { texts.*member = text; };
-    };
-    return {
-        {10, set(&T::portError)},
-        {11, set(&T::portOpen)},
-        {14, set(&T::warning)},
-        {16, set(&T::stopRecording)},
-        {17, set(&T::error)},
-        {18, set(&T::noPortSelected)},
-        {19, set(&T::zeroNotConfirmed)},
-        {20, set(&T::counterNotZeroed)},
-        {21, set(&T::start)},
-        {22, set(&T::zero)},
-        {23, set(&T::dayHeader)},
-        {24, set(&T::monthHeader)},
-        {27, set(&T::linkRestored)},
-        {28, set(&T::noLink)},
-        {29, set(&T::photocellBlocked)},
-        {31, set(&T::fileError)},
-    };
-}
-
-} // namespace
-
-MonitorTexts MonitorTexts::fromLines(const QStringList &languageLines)
-{
-    MonitorTexts texts;
-    language::apply(languageLines, lineTable(), texts);
-    return texts;
-}
-
-MonitorTexts MonitorTexts::load()
-{
-    const std::optional<QStringList> lines = language::readFile();
-    return lines ? fromLines(*lines) : MonitorTexts();
+    using L = language::Line;
+    const language::WindowTexts t = texts.forWindow(language::kMainWindowOrder);
+    MonitorTexts m;
+    m.stopRecording = t[L::StopRecording];
+    m.warning = t[L::Warning];
+    m.error = t[L::Error];
+    m.noPortSelected = t[L::NoPortSelected];
+    m.zeroNotConfirmed = t[L::ZeroNotConfirmed];
+    m.counterNotZeroed = t[L::CounterNotZeroed];
+    m.portError = t[L::PortError];
+    m.portOpen = t[L::PortOpen];
+    m.start = t[L::Start];
+    m.zero = t[L::Zero];
+    m.dayHeader = t[L::DayHeader];
+    m.monthHeader = t[L::MonthHeader];
+    m.linkRestored = t[L::LinkRestored];
+    m.noLink = t[L::NoLink];
+    m.photocellBlocked = t[L::PhotocellBlocked];
+    m.fileError = t[L::FileError];
+    return m;
 }

@@ -270,19 +270,24 @@ public:
     // False once onRow asked to stop.
     bool line(QByteArrayView text)
     {
+        ++m_lineNumber;
         if (text.endsWith('\r'))
             text.chop(1);
         if (!parse(text)) {
             if (m_summary.rows == 0) {
                 m_before.append(text.toByteArray());
+                m_beforeNumbers.append(m_lineNumber);
                 // Only the first line and the latest one can still be the
                 // location and the header.
                 if (m_before.size() > 2) {
                     m_before.removeAt(1);
+                    const qsizetype dropped = m_beforeNumbers.takeAt(1);
+                    if (m_droppedNumbers.size() < dayfile::Summary::kNamedSkips)
+                        m_droppedNumbers.append(dropped);
                     ++m_beforeDropped;
                 }
             } else {
-                ++m_summary.skippedLines;
+                skipped(m_lineNumber);
             }
             return true;
         }
@@ -295,7 +300,7 @@ public:
     void tornLine()
     {
         m_summary.tornLastLine = true;
-        ++m_summary.skippedLines;
+        skipped(m_lineNumber + 1);
     }
 
     dayfile::Summary finish()
@@ -315,8 +320,21 @@ private:
         m_summary.header = cp1250::decode(m_before.last());
         if (m_before.size() == 2)
             m_summary.location = cp1250::decode(m_before.first());
+        // Lines dropped before the header were skipped before any later one.
         m_summary.skippedLines += m_beforeDropped;
+        QList<qsizetype> numbers = m_droppedNumbers + m_summary.skippedLineNumbers;
+        m_summary.skippedLineNumbers =
+            numbers.first(std::min(numbers.size(), dayfile::Summary::kNamedSkips));
         m_before.clear();
+        m_beforeNumbers.clear();
+        m_droppedNumbers.clear();
+    }
+
+    void skipped(qsizetype number)
+    {
+        ++m_summary.skippedLines;
+        if (m_summary.skippedLineNumbers.size() < dayfile::Summary::kNamedSkips)
+            m_summary.skippedLineNumbers.append(number);
     }
 
     bool parse(QByteArrayView text)
@@ -372,7 +390,10 @@ private:
     const std::function<bool(const dayfile::Row &)> &m_onRow;
     dayfile::Summary m_summary;
     QList<QByteArray> m_before;
+    QList<qsizetype> m_beforeNumbers;
+    QList<qsizetype> m_droppedNumbers;
     qsizetype m_beforeDropped = 0;
+    qsizetype m_lineNumber = 0;
     QByteArray m_dateText;
     DayOffsets m_day;
     // The latest time seen of each date, for the repeated hour.

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -52,6 +53,9 @@ struct Summary {
     qsizetype skippedLines = 0;
     // The file ended inside a line (a torn write): that line was skipped.
     bool tornLastLine = false;
+    // The numbers (from 1) of the first skipped lines, at most kNamedSkips.
+    QList<qsizetype> skippedLineNumbers;
+    static constexpr qsizetype kNamedSkips = 20;
 };
 
 // Hands the rows to `onRow` in file order; onRow returns false to stop (the

@@ -84,6 +84,58 @@ Cell cellOf(const dayfile::Row &row, ClockChangeDays &changes)
     return Cell{row.date, (row.secondOfDay - 1) / 3600};
 }
 
+// The formats a daily file may have been written in: the reader's own, then
+// those of every locale the monitor runs under (a service under C.UTF-8, a
+// Polish desktop, files copied from a British or an American computer).
+const QList<RegionalFormat> &writerFormats()
+{
+    static const QList<RegionalFormat> formats = {
+        RegionalFormat::of(QLocale::c()),
+        RegionalFormat::of(QLocale(QLocale::Polish, QLocale::Poland)),
+        RegionalFormat::of(QLocale(QLocale::English, QLocale::UnitedKingdom)),
+        RegionalFormat::of(QLocale(QLocale::English, QLocale::UnitedStates)),
+    };
+    return formats;
+}
+
+// How many of the file's first rows, read in `format`, fall on `day` (or are
+// its closing midnight row); `rows` is how many rows read at all.
+int rowsOnDay(const QString &path, const QDate &day, const RegionalFormat &format, int *rows)
+{
+    constexpr int kProbeRows = 32;
+    int onDay = 0;
+    *rows = 0;
+    dayfile::read(path, format, [&](const dayfile::Row &row) {
+        ++*rows;
+        if (row.date == day || (row.date == day.addDays(1) && row.secondOfDay == 0))
+            ++onDay;
+        return *rows < kProbeRows;
+    });
+    return onDay;
+}
+
+// The format to read the daily file of `day` in. The file's own name gives its
+// day, which settles what a date column cannot (01/02); the reader's own
+// format is kept while it reads the file's first rows as that day.
+RegionalFormat formatOfFile(const QString &path, const QDate &day, const RegionalFormat &own)
+{
+    int rows = 0;
+    const int ownOnDay = rowsOnDay(path, day, own, &rows);
+    if (rows > 0 && ownOnDay == rows)
+        return own;
+    const RegionalFormat *best = &own;
+    int bestOnDay = ownOnDay;
+    for (const RegionalFormat &candidate : writerFormats()) {
+        int candidateRows = 0;
+        const int onDay = rowsOnDay(path, day, candidate, &candidateRows);
+        if (onDay > bestOnDay) {
+            best = &candidate;
+            bestOnDay = onDay;
+        }
+    }
+    return *best;
+}
+
 // The persons of one span, read from the daily files.
 struct Filled {
     QList<Bin> bins;
@@ -93,6 +145,7 @@ struct Filled {
     QList<bool> dayHasRow; // one per day of the span
     qsizetype rows = 0;
     qsizetype skippedLines = 0;
+    QStringList skippedLineNames;
     QStringList unreadableFiles;
 };
 
@@ -172,11 +225,18 @@ Filled fill(Span span, const QDate &first, const QDate &last, const QString &fol
             previous.reset();
         const QString path = filenames::make(folder, location, d).day;
         bool missing = false;
+        const RegionalFormat fileFormat =
+            QFileInfo(path).isFile() ? formatOfFile(path, d, format) : format;
         const std::optional<dayfile::Summary> summary =
-            dayfile::read(path, format, onRow, &missing);
+            dayfile::read(path, fileFormat, onRow, &missing);
         previousDayRead = summary.has_value();
-        if (summary && d >= first && d <= last)
+        if (summary && d >= first && d <= last) {
             out.skippedLines += summary->skippedLines;
+            for (const qsizetype line : summary->skippedLineNumbers)
+                if (out.skippedLineNames.size() < dayfile::Summary::kNamedSkips)
+                    out.skippedLineNames.append(
+                        QStringLiteral("%1:%2").arg(QFileInfo(path).fileName()).arg(line));
+        }
         if (!summary && !missing && d >= first && d <= last)
             out.unreadableFiles.append(path);
     }
@@ -292,6 +352,7 @@ Report makeReport(const ReportRequest &request, const RegionalFormat &format)
     r.hourByWeekday = now.hourByWeekday;
     r.rows = now.rows;
     r.skippedLines = now.skippedLines;
+    r.skippedLineNames = now.skippedLineNames;
     r.unreadableFiles = now.unreadableFiles;
 
     qint64 most = 0;

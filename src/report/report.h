@@ -94,6 +94,8 @@ struct Report {
     // included).
     qsizetype rows = 0;
     qsizetype skippedLines = 0;
+    // The first of those lines as "file name:line number".
+    QStringList skippedLineNames;
     // Daily files of the span's days that exist but could not be read.
     QStringList unreadableFiles;
 };

@@ -3,7 +3,11 @@
 #include "base/regional_format.h"
 #include "report/report_table.h"
 
+#include <QCoreApplication>
 #include <QFile>
+
+#include <clocale>
+#include <locale.h>
 
 #include <xlsxwriter.h>
 
@@ -26,8 +30,52 @@ QString csvField(QString text, QChar separator, bool isText)
     return text;
 }
 
-const char *const kWeekdays[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
-                                 "Friday", "Saturday", "Sunday"};
+class ExportTexts
+{
+    Q_DECLARE_TR_FUNCTIONS(ExportTexts)
+};
+
+// The totals row of the bins table.
+qint64 sumOf(const QList<TableRow> &rows, qint64 TableRow::*field)
+{
+    qint64 sum = 0;
+    for (const TableRow &row : rows)
+        sum += row.*field;
+    return sum;
+}
+
+// Numbers written by libxlsxwriter go through printf, which follows the
+// process's LC_NUMERIC: under a Polish locale it would write "636,6" into the
+// sheet, which no reader takes as a number. The C locale while it writes,
+// for this thread only.
+class CNumericLocale
+{
+public:
+    CNumericLocale()
+        : m_c(newlocale(LC_NUMERIC_MASK, "C", locale_t(nullptr))),
+          m_previous(m_c ? uselocale(m_c) : locale_t(nullptr))
+    {
+    }
+    ~CNumericLocale()
+    {
+        if (m_c) {
+            uselocale(m_previous);
+            freelocale(m_c);
+        }
+    }
+    CNumericLocale(const CNumericLocale &) = delete;
+    CNumericLocale &operator=(const CNumericLocale &) = delete;
+
+private:
+    locale_t m_c;
+    locale_t m_previous;
+};
+
+// Days since the spreadsheets' day 0, and the part of a day.
+double serialDate(const QDate &date)
+{
+    return double(QDate(1899, 12, 30).daysTo(date));
+}
 
 } // namespace
 
@@ -42,25 +90,39 @@ QByteArray csv(const Report &report, const RegionalFormat &format)
         lines.append(fields.join(separator));
     };
     line(tableTitles(report, format), {});
-    for (const TableRow &row : tableRows(report, format))
-        line({row.date, row.time, QString::number(row.persons), QString::number(row.earlier),
-              row.notes},
+    const QList<TableRow> rows = tableRows(report, format);
+    for (const TableRow &row : rows)
+        line({format.date(row.date), row.time, QString::number(row.persons),
+              QString::number(row.earlier), row.notes},
              {true, true, false, false, true});
+    line({ExportTexts::tr("Razem"), QString(), QString::number(sumOf(rows, &TableRow::persons)),
+          QString::number(sumOf(rows, &TableRow::earlier)), QString()},
+         {true, true, false, false, true});
     lines.append(QString());
-    for (const Figure &f : figures(report, format))
-        line({f.name, f.text}, {true, !f.number.has_value()});
+    // The change as a plain number of percent, which a spreadsheet reads.
+    QLocale locale = format.locale();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    for (const Figure &f : figures(report, format)) {
+        if (f.id == FigureId::Change && f.number)
+            line({f.name + QStringLiteral(" (%)"), locale.toString(*f.number * 100, 'f', 1)},
+                 {true, false});
+        else
+            line({f.name, f.text}, {true, !f.number.has_value()});
+    }
+    for (const QString &note : reportNotes(report))
+        line({ExportTexts::tr("Uwaga"), note}, {true, true});
     return QByteArray("\xEF\xBB\xBF") + lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
 }
 
 QByteArray html(const Report &report, const RegionalFormat &format, const QByteArray &chartSvg)
 {
     const auto e = [](const QString &text) { return text.toHtmlEscaped(); };
-    const QString title = QStringLiteral("Visitors: ") +
-                          (report.location.isEmpty() ? QString() : report.location + u' ') +
-                          spanText(report, format);
+    const QString title = reportTitle(report, format);
     QString out;
-    out += QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>") +
-           e(title) + QStringLiteral("</title>\n");
+    out += QStringLiteral("<!DOCTYPE html>\n<html lang=\"") +
+           e(ExportTexts::tr("pl", "the page's language code")) +
+           QStringLiteral("\">\n<head>\n<meta charset=\"utf-8\">\n<title>") + e(title) +
+           QStringLiteral("</title>\n");
     out +=
         QStringLiteral("<style>\nbody{font-family:sans-serif;margin:2em;}\n"
                        "table{border-collapse:collapse;margin:1em 0;}\n"
@@ -71,6 +133,8 @@ QByteArray html(const Report &report, const RegionalFormat &format, const QByteA
         out += QStringLiteral("<tr><th>") + e(f.name) + QStringLiteral("</th><td>") + e(f.text) +
                QStringLiteral("</td></tr>\n");
     out += QStringLiteral("</table>\n");
+    for (const QString &note : reportNotes(report))
+        out += QStringLiteral("<p class=\"note\">") + e(note) + QStringLiteral("</p>\n");
 
     // The chart inline: without its XML declaration, which an HTML page
     // must not hold.
@@ -87,20 +151,26 @@ QByteArray html(const Report &report, const RegionalFormat &format, const QByteA
     for (const QString &t : tableTitles(report, format))
         out += QStringLiteral("<th>") + e(t) + QStringLiteral("</th>");
     out += QStringLiteral("</tr>\n");
-    for (const TableRow &row : tableRows(report, format)) {
+    const QList<TableRow> rows = tableRows(report, format);
+    for (const TableRow &row : rows) {
         out += row.hasRecords ? QStringLiteral("<tr>") : QStringLiteral("<tr class=\"none\">");
         out += QStringLiteral("<td>%1</td><td>%2</td><td class=\"n\">%3</td><td class=\"n\">%4</td>"
                               "<td>%5</td></tr>\n")
-                   .arg(e(row.date), e(row.time), QString::number(row.persons),
+                   .arg(e(format.date(row.date)), e(row.time), QString::number(row.persons),
                         QString::number(row.earlier), e(row.notes));
     }
-    out += QStringLiteral("</table>\n<h2>Persons by hour and weekday</h2>\n"
-                          "<table class=\"weekdays\">\n<tr><th></th>");
+    out += QStringLiteral("<tr class=\"total\"><th>%1</th><td></td><td class=\"n\">%2</td>"
+                          "<td class=\"n\">%3</td><td></td></tr>\n")
+               .arg(e(ExportTexts::tr("Razem")))
+               .arg(sumOf(rows, &TableRow::persons))
+               .arg(sumOf(rows, &TableRow::earlier));
+    out += QStringLiteral("</table>\n<h2>") + e(hourByWeekdayTitle()) +
+           QStringLiteral("</h2>\n<table class=\"weekdays\">\n<tr><th></th>");
     for (int h = 0; h < 24; ++h)
         out += QStringLiteral("<th>%1</th>").arg(h, 2, 10, QChar(u'0'));
     out += QStringLiteral("</tr>\n");
     for (qsizetype d = 0; d < report.hourByWeekday.size(); ++d) {
-        out += QStringLiteral("<tr><th>") + QLatin1String(kWeekdays[d]) + QStringLiteral("</th>");
+        out += QStringLiteral("<tr><th>") + e(weekdayName(int(d) + 1)) + QStringLiteral("</th>");
         for (const qint64 n : report.hourByWeekday[d])
             out += QStringLiteral("<td class=\"n\">%1</td>").arg(n);
         out += QStringLiteral("</tr>\n");
@@ -112,53 +182,90 @@ QByteArray html(const Report &report, const RegionalFormat &format, const QByteA
 bool writeXlsx(const Report &report, const RegionalFormat &format, const QString &path,
                QString *error)
 {
+    const CNumericLocale cNumbers;
     lxw_workbook *book = workbook_new(QFile::encodeName(path).constData());
     if (!book) {
         if (error)
             *error = QStringLiteral("cannot create %1").arg(path);
         return false;
     }
-    lxw_format *bold = workbook_add_format(book);
-    format_set_bold(bold);
+    const auto numberFormat = [book](const char *pattern, bool boldFace = false) {
+        lxw_format *f = workbook_add_format(book);
+        if (pattern)
+            format_set_num_format(f, pattern);
+        if (boldFace)
+            format_set_bold(f);
+        return f;
+    };
+    lxw_format *bold = numberFormat(nullptr, true);
+    // The short date of the reader's own settings (Excel's built-in 14).
+    lxw_format *dateFormat = workbook_add_format(book);
+    format_set_num_format_index(dateFormat, 14);
+    lxw_format *timeFormat = numberFormat("hh:mm");
+    lxw_format *wholeFormat = numberFormat("0");
+    lxw_format *boldWhole = numberFormat("0", true);
+    lxw_format *averageFormat = numberFormat("0.0");
+    lxw_format *percentFormat = numberFormat("+0.0%;-0.0%;0.0%");
     const auto text = [](lxw_worksheet *sheet, int row, int col, const QString &s,
                          lxw_format *f = nullptr) {
         worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(col), s.toUtf8().constData(), f);
     };
+    const auto number = [](lxw_worksheet *sheet, int row, int col, double value, lxw_format *f) {
+        worksheet_write_number(sheet, lxw_row_t(row), lxw_col_t(col), value, f);
+    };
 
-    lxw_worksheet *bins = workbook_add_worksheet(book, "Report");
+    lxw_worksheet *bins =
+        workbook_add_worksheet(book, ExportTexts::tr("Raport").toUtf8().constData());
     const QStringList titles = tableTitles(report, format);
     for (int c = 0; c < titles.size(); ++c)
         text(bins, 0, c, titles[c], bold);
     int r = 1;
-    for (const TableRow &row : tableRows(report, format)) {
-        text(bins, r, 0, row.date);
-        text(bins, r, 1, row.time);
-        worksheet_write_number(bins, lxw_row_t(r), 2, double(row.persons), nullptr);
-        worksheet_write_number(bins, lxw_row_t(r), 3, double(row.earlier), nullptr);
+    const QList<TableRow> rows = tableRows(report, format);
+    for (const TableRow &row : rows) {
+        number(bins, r, 0, serialDate(row.date), dateFormat);
+        const QTime time = QTime::fromString(row.time.left(5), QStringLiteral("HH:mm"));
+        if (time.isValid() && row.time.size() == 5)
+            number(bins, r, 1, time.msecsSinceStartOfDay() / 86400000.0, timeFormat);
+        else if (!row.time.isEmpty())
+            text(bins, r, 1, row.time); // an hour with its UTC offset on a clock change
+        number(bins, r, 2, double(row.persons), wholeFormat);
+        number(bins, r, 3, double(row.earlier), wholeFormat);
         text(bins, r, 4, row.notes);
         ++r;
     }
-    ++r;
+    text(bins, r, 0, ExportTexts::tr("Razem"), bold);
+    number(bins, r, 2, double(sumOf(rows, &TableRow::persons)), boldWhole);
+    number(bins, r, 3, double(sumOf(rows, &TableRow::earlier)), boldWhole);
+    r += 2;
     for (const Figure &f : figures(report, format)) {
         text(bins, r, 0, f.name, bold);
-        if (f.number)
-            worksheet_write_number(bins, lxw_row_t(r), 1, *f.number, nullptr);
-        else
+        if (!f.number)
             text(bins, r, 1, f.text);
+        else if (f.id == FigureId::Change)
+            number(bins, r, 1, *f.number, percentFormat);
+        else if (f.id == FigureId::DailyAverage)
+            number(bins, r, 1, *f.number, averageFormat);
+        else
+            number(bins, r, 1, *f.number, wholeFormat);
+        ++r;
+    }
+    for (const QString &note : reportNotes(report)) {
+        text(bins, r, 0, ExportTexts::tr("Uwaga"), bold);
+        text(bins, r, 1, note);
         ++r;
     }
     worksheet_set_column(bins, 0, 1, 14, nullptr);
-    worksheet_set_column(bins, 2, 3, 12, nullptr);
+    worksheet_set_column(bins, 2, 3, 14, nullptr);
     worksheet_set_column(bins, 4, 4, 40, nullptr);
 
-    lxw_worksheet *grid = workbook_add_worksheet(book, "Hour x weekday");
+    lxw_worksheet *grid =
+        workbook_add_worksheet(book, ExportTexts::tr("Godziny i dni").toUtf8().constData());
     for (int h = 0; h < 24; ++h)
         text(grid, 0, h + 1, QStringLiteral("%1").arg(h, 2, 10, QChar(u'0')), bold);
     for (int d = 0; d < int(report.hourByWeekday.size()); ++d) {
-        text(grid, d + 1, 0, QLatin1String(kWeekdays[d]), bold);
+        text(grid, d + 1, 0, weekdayName(d + 1), bold);
         for (int h = 0; h < int(report.hourByWeekday[d].size()); ++h)
-            worksheet_write_number(grid, lxw_row_t(d + 1), lxw_col_t(h + 1),
-                                   double(report.hourByWeekday[d][h]), nullptr);
+            number(grid, d + 1, h + 1, double(report.hourByWeekday[d][h]), wholeFormat);
     }
     const lxw_error result = workbook_close(book);
     if (result != LXW_NO_ERROR) {

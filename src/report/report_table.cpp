@@ -2,38 +2,164 @@
 
 #include "base/regional_format.h"
 
+#include <QCoreApplication>
+
 namespace report
 {
 
 namespace
 {
 
-QString hourText(const QDateTime &t, const RegionalFormat &format)
+// The translation context of every report text.
+class ReportTexts
 {
-    return format.locale().toString(t.time(), u"HH:mm");
+    Q_DECLARE_TR_FUNCTIONS(ReportTexts)
+};
+
+QString hourText(const QDateTime &t)
+{
+    return t.toString(QStringLiteral("HH:mm"));
+}
+
+QString persons(qint64 n, const QLocale &locale)
+{
+    return ReportTexts::tr("%1 os.").arg(locale.toString(n));
 }
 
 } // namespace
 
-QString spanText(const Report &report, const RegionalFormat &format)
+QString weekdayName(int dayOfWeek)
 {
-    switch (report.span) {
-    case Span::Day:
-        return QStringLiteral("day %1").arg(format.date(report.first));
-    case Span::Week:
-        return QStringLiteral("week %1 to %2 (Monday to Sunday)")
-            .arg(format.date(report.first), format.date(report.last));
-    case Span::Month:
-        return QStringLiteral("month %1").arg(report.first.toString(QStringLiteral("yyyy-MM")));
+    switch (dayOfWeek) {
+    case 1:
+        return ReportTexts::tr("poniedziałek");
+    case 2:
+        return ReportTexts::tr("wtorek");
+    case 3:
+        return ReportTexts::tr("środa");
+    case 4:
+        return ReportTexts::tr("czwartek");
+    case 5:
+        return ReportTexts::tr("piątek");
+    case 6:
+        return ReportTexts::tr("sobota");
+    case 7:
+        return ReportTexts::tr("niedziela");
     }
     return {};
 }
 
+QString monthName(int month)
+{
+    switch (month) {
+    case 1:
+        return ReportTexts::tr("styczeń");
+    case 2:
+        return ReportTexts::tr("luty");
+    case 3:
+        return ReportTexts::tr("marzec");
+    case 4:
+        return ReportTexts::tr("kwiecień");
+    case 5:
+        return ReportTexts::tr("maj");
+    case 6:
+        return ReportTexts::tr("czerwiec");
+    case 7:
+        return ReportTexts::tr("lipiec");
+    case 8:
+        return ReportTexts::tr("sierpień");
+    case 9:
+        return ReportTexts::tr("wrzesień");
+    case 10:
+        return ReportTexts::tr("październik");
+    case 11:
+        return ReportTexts::tr("listopad");
+    case 12:
+        return ReportTexts::tr("grudzień");
+    }
+    return {};
+}
+
+QString spanText(Span span, const QDate &first, const QDate &last, const RegionalFormat &format)
+{
+    switch (span) {
+    case Span::Day:
+        return QStringLiteral("%1 (%2)").arg(format.date(first), weekdayName(first.dayOfWeek()));
+    case Span::Week:
+        return QStringLiteral("%1 – %2").arg(format.date(first), format.date(last));
+    case Span::Month:
+        return QStringLiteral("%1 %2").arg(monthName(first.month())).arg(first.year());
+    }
+    return {};
+}
+
+QString periodText(const Report &report, const Bin &bin, const RegionalFormat &format)
+{
+    if (report.span == Span::Day) {
+        // The bin's label carries the UTC offset on a day with a clock change.
+        const QString end =
+            bin.end.date() > bin.start.date() ? QStringLiteral("24:00") : hourText(bin.end);
+        return bin.label.size() > 5 ? bin.label : bin.label + QStringLiteral("–") + end;
+    }
+    const QDate day = bin.start.date();
+    return format.date(day) + u' ' + weekdayName(day.dayOfWeek());
+}
+
+QString binNotes(const Bin &bin, const RegionalFormat &format)
+{
+    QStringList notes;
+    if (bin.incomplete)
+        notes.append(ReportTexts::tr("niepełne dane (brak połączenia)"));
+    if (bin.photocell)
+        notes.append(ReportTexts::tr("fotokomórka zasłonięta"));
+    if (bin.wider) {
+        const QString since =
+            bin.periodStart.date() == bin.start.date()
+                ? hourText(bin.periodStart)
+                : format.date(bin.periodStart.date()) + u' ' + hourText(bin.periodStart);
+        notes.append(ReportTexts::tr("okres dłuższy niż słupek (od %1)").arg(since));
+    }
+    if (bin.covered)
+        notes.append(ReportTexts::tr("liczone w dłuższym okresie dalej"));
+    else if (bin.rows == 0)
+        notes.append(ReportTexts::tr("brak zapisów"));
+    return notes.join(QStringLiteral("; "));
+}
+
+QStringList reportNotes(const Report &report)
+{
+    QStringList notes;
+    if (report.rows == 0)
+        notes.append(ReportTexts::tr("Brak zapisów w tym okresie."));
+    if (report.hasIncomplete)
+        notes.append(
+            ReportTexts::tr("Szare słupki: niepełne dane (brak połączenia z licznikiem)."));
+    if (report.hasPhotocell)
+        notes.append(ReportTexts::tr("W niektórych okresach fotokomórka była zasłonięta."));
+    if (report.hasWider)
+        notes.append(
+            ReportTexts::tr("Jasne słupki: okres dłuższy niż słupek, liczony w całości na końcu."));
+    if (!report.unreadableFiles.isEmpty())
+        notes.append(ReportTexts::tr("Nieczytelne pliki: %1")
+                         .arg(report.unreadableFiles.join(QStringLiteral(", "))));
+    if (report.skippedLines > 0) {
+        // The first of them by file and line, so they can be looked at.
+        QStringList where = report.skippedLineNames;
+        if (report.skippedLines > where.size())
+            where.append(QStringLiteral("…"));
+        notes.append(ReportTexts::tr("Pominięte wiersze: %1").arg(report.skippedLines) +
+                     (where.size() > 1 || !report.skippedLineNames.isEmpty()
+                          ? QStringLiteral(" (%1)").arg(where.join(QStringLiteral(", ")))
+                          : QString()));
+    }
+    return notes;
+}
+
 QStringList tableTitles(const Report &report, const RegionalFormat &format)
 {
-    return {QStringLiteral("Date"), QStringLiteral("Hour"), QStringLiteral("Persons"),
-            QStringLiteral("Earlier (from %1)").arg(format.date(report.earlierFirst)),
-            QStringLiteral("Notes")};
+    return {ReportTexts::tr("Data"), ReportTexts::tr("Godzina"), ReportTexts::tr("Osoby"),
+            ReportTexts::tr("Poprzedni okres (od %1)").arg(format.date(report.earlierFirst)),
+            ReportTexts::tr("Uwagi")};
 }
 
 QList<TableRow> tableRows(const Report &report, const RegionalFormat &format)
@@ -42,30 +168,16 @@ QList<TableRow> tableRows(const Report &report, const RegionalFormat &format)
     for (qsizetype i = 0; i < report.bins.size(); ++i) {
         const Bin &bin = report.bins[i];
         TableRow row;
-        row.date = format.date(bin.start.date());
+        row.date = bin.start.date();
         if (report.span == Span::Day)
             row.time = bin.label;
-        row.label = bin.label;
+        row.period = periodText(report, bin, format);
         row.persons = bin.persons;
         row.earlier = i < report.earlier.size() ? report.earlier[i].persons : 0;
         row.hasRecords = bin.rows > 0;
-        QStringList notes;
-        if (bin.wider) {
-            notes.append(QStringLiteral("longer period since %1")
-                             .arg(bin.periodStart.date() == bin.start.date()
-                                      ? hourText(bin.periodStart, format)
-                                      : format.date(bin.periodStart.date()) + u' ' +
-                                            hourText(bin.periodStart, format)));
-        }
-        if (bin.covered)
-            notes.append(QStringLiteral("counted in a later longer period"));
-        if (bin.incomplete)
-            notes.append(QStringLiteral("no connection (incomplete)"));
-        if (bin.photocell)
-            notes.append(QStringLiteral("photocell obstructed"));
-        if (bin.rows == 0 && !bin.covered)
-            notes.append(QStringLiteral("no records"));
-        row.notes = notes.join(QStringLiteral("; "));
+        row.covered = bin.covered;
+        row.marked = bin.incomplete || bin.photocell;
+        row.notes = binNotes(bin, format);
         rows.append(row);
     }
     return rows;
@@ -73,56 +185,72 @@ QList<TableRow> tableRows(const Report &report, const RegionalFormat &format)
 
 QList<Figure> figures(const Report &report, const RegionalFormat &format)
 {
+    using F = FigureId;
     // Digits without grouping: the text goes into spreadsheets too.
     QLocale locale = format.locale();
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    const QString none = QStringLiteral("–");
     QList<Figure> out;
-    out.append({QStringLiteral("Location"), report.location, std::nullopt});
-    out.append({QStringLiteral("Span"), spanText(report, format), std::nullopt});
-    out.append({QStringLiteral("Total"), locale.toString(report.total), double(report.total)});
-    out.append({QStringLiteral("Daily average"), locale.toString(report.dailyAverage, 'f', 1),
-                report.dailyAverage});
-    out.append({QStringLiteral("Days with records"), locale.toString(report.daysWithRecords),
-                double(report.daysWithRecords)});
-    out.append({QStringLiteral("Earlier span"),
-                format.date(report.earlierFirst) +
-                    (report.earlierLast != report.earlierFirst
-                         ? QStringLiteral(" to ") + format.date(report.earlierLast)
-                         : QString()),
+    out.append({F::Location, ReportTexts::tr("Lokalizacja"), report.location, std::nullopt});
+    out.append({F::Span, ReportTexts::tr("Okres"),
+                spanText(report.span, report.first, report.last, format), std::nullopt});
+    out.append(
+        {F::Total, ReportTexts::tr("Razem"), locale.toString(report.total), double(report.total)});
+    out.append(
+        {F::DailyAverage, ReportTexts::tr("Średnio na dzień"),
+         report.daysWithRecords > 0 ? locale.toString(report.dailyAverage, 'f', 1) : none,
+         report.daysWithRecords > 0 ? std::optional<double>(report.dailyAverage) : std::nullopt});
+    out.append({F::DaysWithRecords, ReportTexts::tr("Dni z zapisami"),
+                locale.toString(report.daysWithRecords), double(report.daysWithRecords)});
+    out.append({F::EarlierSpan, ReportTexts::tr("Poprzedni okres"),
+                spanText(report.span, report.earlierFirst, report.earlierLast, format),
                 std::nullopt});
-    out.append({QStringLiteral("Earlier total"), locale.toString(report.earlierTotal),
-                double(report.earlierTotal)});
+    out.append({F::EarlierTotal, ReportTexts::tr("Razem w poprzednim okresie"),
+                locale.toString(report.earlierTotal), double(report.earlierTotal)});
     if (report.changePercent)
-        out.append({QStringLiteral("Change %"), locale.toString(*report.changePercent, 'f', 1),
-                    *report.changePercent});
+        out.append({F::Change, ReportTexts::tr("Zmiana"),
+                    (*report.changePercent > 0 ? QStringLiteral("+") : QString()) +
+                        locale.toString(*report.changePercent, 'f', 1) + QStringLiteral(" %"),
+                    *report.changePercent / 100.0});
     else
-        out.append({QStringLiteral("Change %"), QStringLiteral("none (no earlier persons)"),
+        out.append({F::Change, ReportTexts::tr("Zmiana"), ReportTexts::tr("– (poprzednio 0)"),
                     std::nullopt});
-    if (report.busiestHour)
-        out.append({QStringLiteral("Busiest hour"),
-                    QStringLiteral("%1:00 (%2)")
-                        .arg(*report.busiestHour, 2, 10, QChar(u'0'))
-                        .arg(locale.toString(report.busiestHourPersons)),
-                    std::nullopt});
-    if (report.busiestDay.isValid())
-        out.append({QStringLiteral("Busiest day"),
-                    QStringLiteral("%1 (%2)").arg(format.date(report.busiestDay),
-                                                  locale.toString(report.busiestDayPersons)),
-                    std::nullopt});
-    if (report.hasWider)
-        out.append({QStringLiteral("Note"),
-                    QStringLiteral("Some periods are longer than a bin: each is counted whole "
-                                   "in the bin where it ends."),
-                    std::nullopt});
-    if (report.hasIncomplete)
-        out.append({QStringLiteral("Note"),
-                    QStringLiteral("Some periods had no connection to the counter: their "
-                                   "bins are incomplete."),
-                    std::nullopt});
-    if (report.skippedLines > 0)
-        out.append({QStringLiteral("Lines skipped"), locale.toString(report.skippedLines),
-                    double(report.skippedLines)});
+    out.append({F::BusiestHour, ReportTexts::tr("Najwięcej osób w godzinie"),
+                report.busiestHour ? QStringLiteral("%1:00–%2:00 (%3)")
+                                         .arg(*report.busiestHour, 2, 10, QChar(u'0'))
+                                         .arg(*report.busiestHour + 1, 2, 10, QChar(u'0'))
+                                         .arg(persons(report.busiestHourPersons, locale))
+                                   : none,
+                std::nullopt});
+    out.append({F::BusiestDay, ReportTexts::tr("Najwięcej osób w dniu"),
+                report.busiestDay.isValid() ? QStringLiteral("%1 %2 (%3)")
+                                                  .arg(format.date(report.busiestDay),
+                                                       weekdayName(report.busiestDay.dayOfWeek()),
+                                                       persons(report.busiestDayPersons, locale))
+                                            : none,
+                std::nullopt});
     return out;
+}
+
+Figure figure(const QList<Figure> &figures, FigureId id)
+{
+    for (const Figure &f : figures)
+        if (f.id == id)
+            return f;
+    return {id, QString(), QString(), std::nullopt};
+}
+
+QString reportTitle(const Report &report, const RegionalFormat &format)
+{
+    const QString place =
+        report.location.isEmpty() ? QString() : report.location + QStringLiteral(", ");
+    return ReportTexts::tr("Ruch osób: %1%2")
+        .arg(place, spanText(report.span, report.first, report.last, format));
+}
+
+QString hourByWeekdayTitle()
+{
+    return ReportTexts::tr("Osoby według godziny i dnia tygodnia");
 }
 
 } // namespace report

@@ -9,37 +9,73 @@
 
 class RegionalFormat;
 
-// The report as a table and a list of figures: what the CSV, XLSX and HTML
-// exports show, each in its own form.
+// The report's words and figures, written once for the window, the chart
+// and every export, in the program's language.
 namespace report
 {
 
+// The names of the days and months, Monday = 1 and January = 1.
+QString weekdayName(int dayOfWeek);
+QString monthName(int month);
+
+// "14.12.2026 (poniedziałek)", "07.12.2026 – 13.12.2026", "grudzień 2026",
+// the dates in the regional short format.
+QString spanText(Span span, const QDate &first, const QDate &last, const RegionalFormat &format);
+
+// A bin's period as the table shows it: "09:00–10:00", or the date and
+// weekday.
+QString periodText(const Report &report, const Bin &bin, const RegionalFormat &format);
+// What is particular about a bin: a longer period (and since when), counted
+// in a later period, no connection, photocell, no records.
+QString binNotes(const Bin &bin, const RegionalFormat &format);
+// The notes on the whole report: no records, incomplete, photocell, longer
+// periods, unreadable files, skipped lines.
+QStringList reportNotes(const Report &report);
+
 struct TableRow {
-    QString date;       // regional short date
+    QDate date;
     QString time;       // "HH:mm" of the bin's start for hourly bins, else empty
-    QString label;      // the bin's label
+    QString period;     // the bin's period as the table shows it
     qint64 persons = 0; // persons of the bin
     qint64 earlier = 0; // persons of the aligned earlier bin
     bool hasRecords = false;
-    QString notes; // wider, covered, no connection, photocell, no records
+    bool covered = false; // no persons of its own: counted in a later bin
+    bool marked = false;  // incomplete data or photocell
+    QString notes;
 };
 
 // The column titles, matching TableRow's fields date, time, persons,
-// earlier, notes (the earlier column names the earlier span).
+// earlier, notes.
 QStringList tableTitles(const Report &report, const RegionalFormat &format);
 QList<TableRow> tableRows(const Report &report, const RegionalFormat &format);
 
+enum class FigureId {
+    Location,
+    Span,
+    Total,
+    DailyAverage,
+    DaysWithRecords,
+    EarlierSpan,
+    EarlierTotal,
+    Change,
+    BusiestHour,
+    BusiestDay,
+};
+
 struct Figure {
+    FigureId id;
     QString name;
     QString text;                 // the value as shown, numbers in the locale's form
-    std::optional<double> number; // the value when it is a number
+    std::optional<double> number; // the value when it is a number (a change as a fraction)
 };
-// Location, span, total, daily average, earlier total, change, busiest hour
-// and day, and the notes on wider or incomplete bins.
+// Location, span, total, daily average, days with records, earlier span and
+// total, change, busiest hour and day.
 QList<Figure> figures(const Report &report, const RegionalFormat &format);
+// One of them; an empty text when the report has none.
+Figure figure(const QList<Figure> &figures, FigureId id);
 
-// The span in words: "day 2024-03-05", "week 2024-03-04 to 2024-03-10 (Monday
-// to Sunday)", "month 2024-03".
-QString spanText(const Report &report, const RegionalFormat &format);
+// Sheet and section titles shared by the exports.
+QString reportTitle(const Report &report, const RegionalFormat &format);
+QString hourByWeekdayTitle();
 
 } // namespace report

@@ -1,7 +1,5 @@
 #include "chart_layout.h"
 
-#include "base/regional_format.h"
-
 #include <QSet>
 
 namespace reportchart
@@ -49,21 +47,6 @@ QList<Bar> barsOf(const QList<report::Bin> &bins, qreal gap)
     return bars;
 }
 
-QString weekdayName(int dayOfWeek)
-{
-    static const char *const names[] = {"poniedziałek", "wtorek", "środa",    "czwartek",
-                                        "piątek",       "sobota", "niedziela"};
-    return dayOfWeek >= 1 && dayOfWeek <= 7 ? QString::fromUtf8(names[dayOfWeek - 1]) : QString();
-}
-
-QString monthName(int month)
-{
-    static const char *const names[] = {"styczeń",  "luty",        "marzec",   "kwiecień",
-                                        "maj",      "czerwiec",    "lipiec",   "sierpień",
-                                        "wrzesień", "październik", "listopad", "grudzień"};
-    return month >= 1 && month <= 12 ? QString::fromUtf8(names[month - 1]) : QString();
-}
-
 QStringList axisLabels(report::Span span, const QList<report::Bin> &bins)
 {
     static const char *const shortDays[] = {"pn", "wt", "śr", "cz", "pt", "sb", "nd"};
@@ -94,20 +77,6 @@ QStringList axisLabels(report::Span span, const QList<report::Bin> &bins)
         labels.append(label);
     }
     return labels;
-}
-
-QString spanText(report::Span span, const QDate &first, const QDate &last,
-                 const RegionalFormat &format)
-{
-    switch (span) {
-    case report::Span::Day:
-        return QStringLiteral("%1 (%2)").arg(format.date(first), weekdayName(first.dayOfWeek()));
-    case report::Span::Week:
-        return QStringLiteral("%1 – %2").arg(format.date(first), format.date(last));
-    case report::Span::Month:
-        return QStringLiteral("%1 %2").arg(monthName(first.month())).arg(first.year());
-    }
-    return {};
 }
 
 } // namespace reportchart

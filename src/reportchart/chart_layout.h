@@ -6,8 +6,6 @@
 #include <QString>
 #include <QtGlobal>
 
-class RegionalFormat;
-
 // Where the chart puts each bin, as plain values: bin i of the span takes the
 // x range [i, i + 1], whatever its length in hours (a day with a clock change
 // has 23 or 25 of them). The chart draws these; tests read them.
@@ -32,14 +30,5 @@ QList<Bar> barsOf(const QList<report::Bin> &bins, qreal gap = 0);
 // The label under bin i: the hour ("7"), the weekday and day ("pn 7.12") or
 // the day of the month ("7"). Unique within the list, as the axis needs.
 QStringList axisLabels(report::Span span, const QList<report::Bin> &bins);
-
-// "14.12.2026 (poniedziałek)", "07.12.2026 – 13.12.2026", "grudzień 2026"
-// with the dates in the regional short format.
-QString spanText(report::Span span, const QDate &first, const QDate &last,
-                 const RegionalFormat &format);
-
-// The Polish names, Monday = 1 and January = 1.
-QString weekdayName(int dayOfWeek);
-QString monthName(int month);
 
 } // namespace reportchart

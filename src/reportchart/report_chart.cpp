@@ -1,6 +1,7 @@
 #include "report_chart.h"
 
 #include "base/regional_format.h"
+#include "report/report_table.h"
 #include "reportchart/chart_layout.h"
 
 #include <QApplication>
@@ -14,7 +15,6 @@
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QPainter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 #include <QValueAxis>
 
@@ -116,14 +116,13 @@ QChart *make(const report::Report &report)
     chart->setBackgroundRoundness(0);
     const QFont base = QApplication::font();
     const RegionalFormat format = RegionalFormat::fromSystem();
-    const QString place =
-        report.location.isEmpty() ? QString() : report.location + QStringLiteral(", ");
     // The compared span under the title: the legend stays short enough for
     // one line.
-    chart->setTitle(
-        QStringLiteral("Ruch osób: %1%2<br><small>poprzedni okres: %3</small>")
-            .arg(place, spanText(report.span, report.first, report.last, format),
-                 spanText(report.span, report.earlierFirst, report.earlierLast, format)));
+    const report::Figure earlierSpan =
+        report::figure(report::figures(report, format), report::FigureId::EarlierSpan);
+    chart->setTitle(QStringLiteral("%1<br><small>%2: %3</small>")
+                        .arg(report::reportTitle(report, format).toHtmlEscaped(),
+                             earlierSpan.name.toHtmlEscaped(), earlierSpan.text.toHtmlEscaped()));
     chart->setTitleFont(sized(base, 12, true));
 
     // Bars: those with complete data, with missing data, with a longer period.
@@ -245,27 +244,21 @@ QByteArray svg(const report::Report &report, QSize size)
     return buffer.data();
 }
 
-bool writeSvg(const report::Report &report, const QString &path, QSize size)
-{
-    const QByteArray bytes = svg(report, size);
-    if (bytes.isEmpty())
-        return false;
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-}
-
-bool writePng(const report::Report &report, const QString &path, QSize size)
+QByteArray png(const report::Report &report, QSize size)
 {
     if (!hasApplication() || size.isEmpty())
-        return false;
+        return {};
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     {
         QPainter painter(&image);
         paint(report, size, painter);
     }
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && image.save(&file, "PNG") && file.commit();
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        return {};
+    return buffer.data();
 }
 
 } // namespace reportchart

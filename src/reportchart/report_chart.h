@@ -12,7 +12,7 @@ QT_END_NAMESPACE
 
 // The traffic report's bar chart: the bins of the span, the same span earlier
 // beside them, incomplete bins and bins of a longer period marked. The same
-// chart for the window, PNG and SVG. Needs a QApplication (the offscreen
+// chart for the window and every export. Needs a QApplication (the offscreen
 // platform will do); without one the writers fail and svg() is empty.
 namespace reportchart
 {
@@ -21,8 +21,7 @@ namespace reportchart
 QChart *make(const report::Report &report);
 // The chart drawn as SVG of that size in pixels.
 QByteArray svg(const report::Report &report, QSize size = {1000, 600});
-// The chart written as a PNG or SVG file; false when it could not be written.
-bool writePng(const report::Report &report, const QString &path, QSize size = {1000, 600});
-bool writeSvg(const report::Report &report, const QString &path, QSize size = {1000, 600});
+// The chart drawn as PNG of that size; empty when it cannot be drawn.
+QByteArray png(const report::Report &report, QSize size = {1000, 600});
 
 } // namespace reportchart

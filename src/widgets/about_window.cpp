@@ -9,10 +9,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-AboutWindow::AboutWindow(QWidget *parent) : QDialog(parent)
+AboutWindow::AboutWindow(QWidget *parent, const language::Texts &texts) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FInfo"));
-    setWindowTitle(QStringLiteral("TALVIK90 Counter - Informacje"));
     setFixedSize(325, 371);
     keepCentredOnScreen(this);
 
@@ -48,7 +47,7 @@ AboutWindow::AboutWindow(QWidget *parent) : QDialog(parent)
     m_text->setPalette(pal);
     m_text->setPlainText(builtInText().join(u'\n'));
 
-    loadTexts();
+    showTexts(texts);
 }
 
 QStringList AboutWindow::builtInText()
@@ -78,13 +77,9 @@ QStringList AboutWindow::builtInText()
     };
 }
 
-void AboutWindow::loadTexts()
+void AboutWindow::showTexts(const language::Texts &texts)
 {
-    if (const auto lines = language::readFile()) {
-        const language::LineTable<QWidget> table = {
-            {15, [](QWidget &w, const QString &text) { w.setWindowTitle(text); }}};
-        language::apply(*lines, table, static_cast<QWidget &>(*this));
-    }
+    setWindowTitle(texts.forWindow(language::kAboutWindowOrder)[language::Line::AboutCaption]);
     // Anything but a regular file within the cap keeps the built-in text.
     const std::optional<QByteArray> bytes =
         readRegularFile(QStringLiteral("info.dat"), kMaxTextFileBytes);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/language_file.h"
+
 #include <QDialog>
 #include <QStringList>
 
@@ -10,12 +12,14 @@ class AboutWindow : public QDialog
 {
     Q_OBJECT
 public:
-    explicit AboutWindow(QWidget *parent = nullptr);
+    // `texts`: the language file as read once for the program.
+    explicit AboutWindow(QWidget *parent = nullptr,
+                         const language::Texts &texts = language::Texts::load());
 
     static QStringList builtInText();
 
 private:
-    void loadTexts();
+    void showTexts(const language::Texts &texts);
 
     QPlainTextEdit *m_text = nullptr;
 };

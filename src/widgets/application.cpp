@@ -23,7 +23,8 @@ bool Application::loadQtTexts()
     removeTranslator(&m_qtTexts);
     // The file is taken as the windows take it: one they cannot read leaves
     // the built-in texts.
-    const QLocale locale = qtTextsLocale(language::readFile().has_value(), QLocale::system());
+    m_languageTexts = language::Texts::load();
+    const QLocale locale = qtTextsLocale(m_languageTexts.fromFile(), QLocale::system());
     if (!m_qtTexts.load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         return false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/language_file.h"
+
 #include <QApplication>
 #include <QLocale>
 #include <QTranslator>
@@ -27,7 +29,11 @@ public:
     // current directory or not), in place of those loaded before. False when
     // Qt has none for that language (English, the C locale): Qt's own English.
     bool loadQtTexts();
+    // The language file as read at start (or by the last loadQtTexts()),
+    // which every window takes its texts from.
+    const language::Texts &languageTexts() const { return m_languageTexts; }
 
 private:
+    language::Texts m_languageTexts;
     QTranslator m_qtTexts;
 };

@@ -38,7 +38,7 @@ QFont boldFont(int pixels)
 }
 } // namespace
 
-MainWindow::MainWindow(QWidget *parent)
+MainWindow::MainWindow(QWidget *parent, const language::Texts &texts)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
@@ -90,13 +90,13 @@ MainWindow::MainWindow(QWidget *parent)
     // appended or taken off, and grow for as long as the monitor runs.
     m_log->setUndoRedoEnabled(false);
 
-    m_settingsButton = new QPushButton(QStringLiteral("Ustawienia"), this);
+    m_settingsButton = new QPushButton(this);
     m_settingsButton->setObjectName(QStringLiteral("btnUstawienia"));
     m_settingsButton->setFont(boldFont(11));
-    m_aboutButton = new QPushButton(QStringLiteral("Info"), this);
+    m_aboutButton = new QPushButton(this);
     m_aboutButton->setObjectName(QStringLiteral("btnInfo"));
     m_aboutButton->setFont(boldFont(11));
-    m_reportButton = new QPushButton(QStringLiteral("Raport"), this);
+    m_reportButton = new QPushButton(this);
     m_reportButton->setObjectName(QStringLiteral("btnRaport"));
     m_reportButton->setFont(boldFont(11));
     setTabOrder(m_log, m_settingsButton);
@@ -110,7 +110,7 @@ MainWindow::MainWindow(QWidget *parent)
     // Top left corner, then the font files of the current directory.
     move(0, 0);
     registerFonts();
-    loadTexts();
+    showTexts(texts);
 }
 
 MainWindow::~MainWindow()
@@ -141,18 +141,13 @@ void MainWindow::setErrorReport(std::function<void(const QString &)> report)
     m_reportError = std::move(report);
 }
 
-void MainWindow::loadTexts()
+void MainWindow::showTexts(const language::Texts &texts)
 {
-    const std::optional<QStringList> lines = language::readFile();
-    if (!lines)
-        return;
-    const language::LineTable<MainWindow> table = {
-        {0, [](MainWindow &w, const QString &t) { w.m_settingsButton->setText(t); }},
-        {1, [](MainWindow &w, const QString &t) { w.m_aboutButton->setText(t); }},
-        // The line after all the older texts, so an older file keeps "Raport".
-        {32, [](MainWindow &w, const QString &t) { w.m_reportButton->setText(t); }},
-    };
-    language::apply(*lines, table, *this);
+    using L = language::Line;
+    const language::WindowTexts t = texts.forWindow(language::kMainWindowOrder);
+    m_settingsButton->setText(t[L::Settings]);
+    m_aboutButton->setText(t[L::About]);
+    m_reportButton->setText(t[L::Report]);
 }
 
 void MainWindow::registerFonts()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/language_file.h"
 #include "monitor/monitor_view.h"
 #include "settings/settings.h"
 
@@ -21,7 +22,9 @@ class MainWindow : public QWidget, public MonitorView
 {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget *parent = nullptr);
+    // `texts`: the language file as read once for the program.
+    explicit MainWindow(QWidget *parent = nullptr,
+                        const language::Texts &texts = language::Texts::load());
     ~MainWindow() override;
 
     // The monitor it shows and the dialogs its buttons open.
@@ -57,7 +60,7 @@ private:
     void showCountFace(const QString &face);
     void fitCount();
     void layOut();
-    void loadTexts();
+    void showTexts(const language::Texts &texts);
     void registerFonts();
     void removeFonts();
 

@@ -19,8 +19,10 @@ class Prompts;
 class MonitorWindows
 {
 public:
+    // `texts`: the language file, read once for every window.
     MonitorWindows(Clock &clock, Prompts &prompts, const Environment &env,
-                   const RegionalFormat &format, SettingsDialog::PortLister ports = {});
+                   const RegionalFormat &format, SettingsDialog::PortLister ports = {},
+                   const language::Texts &texts = language::Texts::load());
 
     MainWindow &mainWindow() { return m_main; }
     Monitor &monitor() { return m_monitor; }

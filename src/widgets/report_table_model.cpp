@@ -1,7 +1,7 @@
 #include "report_table_model.h"
 
 #include "base/regional_format.h"
-#include "reportchart/chart_layout.h"
+#include "report/report_table.h"
 
 #include <QBrush>
 #include <QColor>
@@ -31,36 +31,12 @@ int ReportTableModel::columnCount(const QModelIndex &parent) const
 
 QString ReportTableModel::periodText(const report::Bin &bin) const
 {
-    if (m_report.span == report::Span::Day) {
-        // The bin's label carries the UTC offset on a day with a clock change.
-        const QString end = bin.end.date() > bin.start.date()
-                                ? QStringLiteral("24:00")
-                                : bin.end.toString(QStringLiteral("HH:mm"));
-        return bin.label.size() > 5 ? bin.label : bin.label + QStringLiteral("–") + end;
-    }
-    const QDate day = bin.start.date();
-    return m_format.date(day) + u' ' + reportchart::weekdayName(day.dayOfWeek());
+    return report::periodText(m_report, bin, m_format);
 }
 
 QString ReportTableModel::notesText(const report::Bin &bin) const
 {
-    QStringList notes;
-    if (bin.incomplete)
-        notes.append(QStringLiteral("niepełne dane (brak połączenia)"));
-    if (bin.photocell)
-        notes.append(QStringLiteral("fotokomórka zasłonięta"));
-    if (bin.wider) {
-        const QString since = bin.periodStart.date() == bin.start.date()
-                                  ? bin.periodStart.toString(QStringLiteral("HH:mm"))
-                                  : m_format.date(bin.periodStart.date()) + u' ' +
-                                        bin.periodStart.toString(QStringLiteral("HH:mm"));
-        notes.append(QStringLiteral("okres dłuższy niż słupek (od %1)").arg(since));
-    }
-    if (bin.covered)
-        notes.append(QStringLiteral("liczone w dłuższym okresie dalej"));
-    else if (bin.rows == 0)
-        notes.append(QStringLiteral("brak zapisów"));
-    return notes.join(QStringLiteral("; "));
+    return report::binNotes(bin, m_format);
 }
 
 QVariant ReportTableModel::data(const QModelIndex &index, int role) const
@@ -113,16 +89,17 @@ QVariant ReportTableModel::headerData(int section, Qt::Orientation orientation, 
 {
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
         return QAbstractTableModel::headerData(section, orientation, role);
+    // The exports' titles: date, hour, persons, earlier, notes.
+    const QStringList titles = report::tableTitles(m_report, m_format);
     switch (section) {
     case Period:
-        return m_report.span == report::Span::Day ? QStringLiteral("Godzina")
-                                                  : QStringLiteral("Dzień");
+        return m_report.span == report::Span::Day ? titles.at(1) : titles.at(0);
     case Persons:
-        return QStringLiteral("Osoby");
+        return titles.at(2);
     case Earlier:
-        return QStringLiteral("Poprzedni okres");
+        return titles.at(3);
     case Notes:
-        return QStringLiteral("Uwagi");
+        return titles.at(4);
     }
     return {};
 }

@@ -28,7 +28,7 @@ public:
     // The period of a bin as the table shows it: "07:00–08:00", or the date
     // and weekday of a day.
     QString periodText(const report::Bin &bin) const;
-    // The notes on a bin, in Polish; empty when there is nothing to say.
+    // The notes on a bin; empty when there is nothing to say.
     QString notesText(const report::Bin &bin) const;
 
 private:

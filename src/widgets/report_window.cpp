@@ -2,9 +2,9 @@
 
 #include "monitor/monitor.h"
 #include "recording/file_names.h"
-#include "report/report_export.h"
-#include "reportchart/chart_layout.h"
+#include "report/report_table.h"
 #include "reportchart/report_chart.h"
+#include "reportchart/report_file.h"
 #include "widgets/application.h"
 
 #include <QChart>
@@ -21,7 +21,6 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTableView>
@@ -202,19 +201,19 @@ void ReportWindow::buildControls()
     connect(reread, &QPushButton::clicked, this, [this] { m_presenter.reopen(); });
     connect(csv, &QPushButton::clicked, this, [this] {
         exportWith(QStringLiteral("Zapisz tabelę jako CSV"), QStringLiteral(".csv"),
-                   QStringLiteral("CSV (*.csv)"), &ReportWindow::exportCsv);
+                   QStringLiteral("CSV (*.csv)"));
     });
     connect(xlsx, &QPushButton::clicked, this, [this] {
         exportWith(QStringLiteral("Zapisz tabelę jako XLSX"), QStringLiteral(".xlsx"),
-                   QStringLiteral("Excel (*.xlsx)"), &ReportWindow::exportXlsx);
+                   QStringLiteral("Excel (*.xlsx)"));
     });
     connect(png, &QPushButton::clicked, this, [this] {
         exportWith(QStringLiteral("Zapisz wykres jako PNG"), QStringLiteral(".png"),
-                   QStringLiteral("PNG (*.png)"), &ReportWindow::exportPng);
+                   QStringLiteral("PNG (*.png)"));
     });
     connect(svg, &QPushButton::clicked, this, [this] {
         exportWith(QStringLiteral("Zapisz wykres jako SVG"), QStringLiteral(".svg"),
-                   QStringLiteral("SVG (*.svg)"), &ReportWindow::exportSvg);
+                   QStringLiteral("SVG (*.svg)"));
     });
     connect(close, &QPushButton::clicked, this, &QWidget::close);
 }
@@ -282,53 +281,26 @@ void ReportWindow::showReport()
     showSelection();
     const report::Report &r = m_presenter.report();
     const RegionalFormat &format = m_presenter.format();
-    const QLocale locale = format.locale();
     setWindowTitle(QStringLiteral("Raport ruchu osób – %1").arg(locationText(r.location)));
 
     QChart *old = m_chartView->chart();
     m_chartView->setChart(reportchart::make(r));
     delete old;
 
-    const QString none = QStringLiteral("–");
+    using report::FigureId;
+    const QList<report::Figure> figures = report::figures(r, format);
+    const auto text = [&figures](FigureId id) { return report::figure(figures, id).text; };
     m_total->setText(QString::number(r.total));
-    m_average->setText(r.daysWithRecords > 0 ? QStringLiteral("%1 (dni z zapisami: %2)")
-                                                   .arg(locale.toString(r.dailyAverage, 'f', 1))
-                                                   .arg(r.daysWithRecords)
-                                             : none);
+    m_average->setText(r.daysWithRecords > 0
+                           ? tr("%1 (dni z zapisami: %2)")
+                                 .arg(text(FigureId::DailyAverage), text(FigureId::DaysWithRecords))
+                           : text(FigureId::DailyAverage));
     m_earlierTotal->setText(
-        QStringLiteral("%1 (%2)")
-            .arg(r.earlierTotal)
-            .arg(reportchart::spanText(r.span, r.earlierFirst, r.earlierLast, format)));
-    m_change->setText(r.changePercent
-                          ? (*r.changePercent > 0 ? QStringLiteral("+") : QString()) +
-                                locale.toString(*r.changePercent, 'f', 1) + QStringLiteral(" %")
-                          : QStringLiteral("– (poprzednio 0)"));
-    m_busiestHour->setText(r.busiestHour ? QStringLiteral("%1:00–%2:00 (%3 os.)")
-                                               .arg(*r.busiestHour, 2, 10, QChar(u'0'))
-                                               .arg(*r.busiestHour + 1, 2, 10, QChar(u'0'))
-                                               .arg(r.busiestHourPersons)
-                                         : none);
-    m_busiestDay->setText(r.busiestDay.isValid()
-                              ? QStringLiteral("%1 %2 (%3 os.)")
-                                    .arg(format.date(r.busiestDay),
-                                         reportchart::weekdayName(r.busiestDay.dayOfWeek()))
-                                    .arg(r.busiestDayPersons)
-                              : none);
-    QStringList notes;
-    if (r.rows == 0)
-        notes.append(QStringLiteral("Brak zapisów w tym okresie."));
-    if (r.hasIncomplete)
-        notes.append(QStringLiteral("Szare słupki: niepełne dane (brak połączenia z licznikiem)."));
-    if (r.hasPhotocell)
-        notes.append(QStringLiteral("W niektórych okresach fotokomórka była zasłonięta."));
-    if (r.hasWider)
-        notes.append(
-            QStringLiteral("Jasne słupki: okres dłuższy niż słupek, liczony w całości na końcu."));
-    if (!r.unreadableFiles.isEmpty())
-        notes.append(QStringLiteral("Nieczytelne pliki: %1").arg(r.unreadableFiles.join(", ")));
-    if (r.skippedLines > 0)
-        notes.append(QStringLiteral("Pominięte wiersze: %1").arg(r.skippedLines));
-    m_notes->setText(notes.join(u'\n'));
+        QStringLiteral("%1 (%2)").arg(text(FigureId::EarlierTotal), text(FigureId::EarlierSpan)));
+    m_change->setText(text(FigureId::Change));
+    m_busiestHour->setText(text(FigureId::BusiestHour));
+    m_busiestDay->setText(text(FigureId::BusiestDay));
+    m_notes->setText(report::reportNotes(r).join(u'\n'));
     m_table->resizeColumnsToContents();
 }
 
@@ -343,49 +315,22 @@ QString ReportWindow::suggestedName(const QString &extension) const
                                           r.first.toString(QStringLiteral("yyyyMMdd")), extension));
 }
 
-void ReportWindow::exportWith(const QString &title, const QString &extension, const QString &filter,
-                              bool (ReportWindow::*write)(const QString &))
+void ReportWindow::exportWith(const QString &title, const QString &extension, const QString &filter)
 {
     QString path = m_chooseSave(this, title, suggestedName(extension), filter);
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())
         path += extension;
-    if ((this->*write)(path))
+    if (exportFile(path))
         m_saveFolder = QFileInfo(path).absolutePath();
 }
 
-bool ReportWindow::exportCsv(const QString &path)
-{
-    const QByteArray bytes = report::csv(m_presenter.report(), m_presenter.format());
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-        return true;
-    m_reportError(QStringLiteral("Nie można zapisać pliku %1: %2").arg(path, file.errorString()));
-    return false;
-}
-
-bool ReportWindow::exportXlsx(const QString &path)
+bool ReportWindow::exportFile(const QString &path)
 {
     QString error;
-    if (report::writeXlsx(m_presenter.report(), m_presenter.format(), path, &error))
+    if (reportchart::writeReportFile(m_presenter.report(), m_presenter.format(), path, &error))
         return true;
-    m_reportError(QStringLiteral("Nie można zapisać pliku %1: %2").arg(path, error));
-    return false;
-}
-
-bool ReportWindow::exportPng(const QString &path)
-{
-    if (reportchart::writePng(m_presenter.report(), path))
-        return true;
-    m_reportError(QStringLiteral("Nie można zapisać pliku %1").arg(path));
-    return false;
-}
-
-bool ReportWindow::exportSvg(const QString &path)
-{
-    if (reportchart::writeSvg(m_presenter.report(), path))
-        return true;
-    m_reportError(QStringLiteral("Nie można zapisać pliku %1").arg(path));
+    m_reportError(tr("Nie można zapisać pliku %1: %2").arg(QDir::toNativeSeparators(path), error));
     return false;
 }

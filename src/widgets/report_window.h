@@ -42,11 +42,10 @@ public:
     ReportPresenter &presenter() { return m_presenter; }
     QChartView *chartView() const { return m_chartView; }
 
-    // The export buttons' work, also for tests: false after reporting why.
-    bool exportCsv(const QString &path);
-    bool exportXlsx(const QString &path);
-    bool exportPng(const QString &path);
-    bool exportSvg(const QString &path);
+    // The export buttons' work, also for tests: the form chosen by the
+    // extension, the file replaced whole or not at all; false after
+    // reporting why.
+    bool exportFile(const QString &path);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -56,8 +55,7 @@ private:
     void buildControls();
     void showReport();
     void showSelection();
-    void exportWith(const QString &title, const QString &extension, const QString &filter,
-                    bool (ReportWindow::*write)(const QString &));
+    void exportWith(const QString &title, const QString &extension, const QString &filter);
     QString suggestedName(const QString &extension) const;
 
     ReportPresenter m_presenter;

@@ -77,7 +77,7 @@ QString typedText(const QKeyEvent *event)
 } // namespace
 
 SettingsDialog::SettingsDialog(const Settings &initial, Prompts &prompts, QWidget *parent,
-                               PortLister ports)
+                               PortLister ports, const language::Texts &texts)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_prompts(prompts),
@@ -90,7 +90,7 @@ SettingsDialog::SettingsDialog(const Settings &initial, Prompts &prompts, QWidge
       m_inForce(initial), m_portStatus{initial.port, false, QString()}
 {
     createControls();
-    loadTexts();
+    showTexts(texts);
     for (QWidget *w : std::initializer_list<QWidget *>{
              m_portLabel, m_fontLabel, m_locationLabel, m_folderLabel, m_insertCheck,
              m_secondsButton, m_minutesButton, m_hoursButton})
@@ -108,7 +108,6 @@ SettingsDialog::SettingsDialog(const Settings &initial, Prompts &prompts, QWidge
 void SettingsDialog::createControls()
 {
     setObjectName(QStringLiteral("FUstaw"));
-    setWindowTitle(QStringLiteral("Ustawienia"));
     setFixedSize(448, 259);
     setFont(boldFont(QStringLiteral("MS Sans Serif")));
 
@@ -135,7 +134,7 @@ void SettingsDialog::createControls()
     // Wider than a COM name alone, for the device each entry names.
     m_portList->setGeometry(79, 28, 137, 21);
     m_portList->setBeforePopup([this] { fillPortList(); });
-    m_zeroButton = button(this, "btnZerowanie", QStringLiteral("Zerowanie"), {357, 12, 75, 25});
+    m_zeroButton = button(this, "btnZerowanie", QString(), {357, 12, 75, 25});
 
     const QFont shellFont = boldFont(QStringLiteral("MS Shell Dlg 2"));
     m_fontButton = button(this, "Button2", QStringLiteral("..."), {179, 80, 21, 21});
@@ -147,7 +146,7 @@ void SettingsDialog::createControls()
     m_fontList->addItems(countFaces());
     m_fontList->setCurrentIndex(-1);
 
-    m_periodBox = new QGroupBox(QStringLiteral(" Okres odczytu "), this);
+    m_periodBox = new QGroupBox(this);
     m_periodBox->setObjectName(QStringLiteral("gbOkres"));
     m_periodBox->setGeometry(224, 8, 117, 93);
     m_periodEdit = new QLineEdit(QStringLiteral("10"), m_periodBox);
@@ -160,26 +159,25 @@ void SettingsDialog::createControls()
         r->setGeometry(geometry);
         return r;
     };
-    m_secondsButton = radio("RadioButton1", QStringLiteral("sek"), {56, 24, 50, 17});
-    m_minutesButton = radio("RadioButton2", QStringLiteral("min"), {56, 44, 50, 17});
-    m_hoursButton = radio("RadioButton3", QStringLiteral("godz"), {56, 64, 50, 17});
+    m_secondsButton = radio("RadioButton1", QString(), {56, 24, 50, 17});
+    m_minutesButton = radio("RadioButton2", QString(), {56, 44, 50, 17});
+    m_hoursButton = radio("RadioButton3", QString(), {56, 64, 50, 17});
     m_secondsButton->setChecked(true);
 
-    m_fontLabel = label("Label3", QStringLiteral("Czcionka Cyfr Wyświetlacza"), {12, 64, 160, 13});
-    m_okButton = button(this, "btnOK", QStringLiteral("OK"), {135, 220, 75, 25});
+    m_fontLabel = label("Label3", QString(), {12, 64, 160, 13});
+    m_okButton = button(this, "btnOK", QString(), {135, 220, 75, 25});
     m_okButton->setDefault(true);
-    m_cancelButton = button(this, "btnCancel", QStringLiteral("Anuluj"), {239, 220, 75, 25});
-    m_locationLabel =
-        label("Label4", QStringLiteral("Opis Lokalizacji Licznika"), {12, 160, 141, 13});
+    m_cancelButton = button(this, "btnCancel", QString(), {239, 220, 75, 25});
+    m_locationLabel = label("Label4", QString(), {12, 160, 141, 13});
     m_locationEdit = new QLineEdit(this);
     m_locationEdit->setObjectName(QStringLiteral("edLokal"));
     m_locationEdit->setGeometry(12, 178, 193, 21);
     limitTyping(m_locationEdit, kLocationTypingLimit);
     m_locationEdit->installEventFilter(this);
-    m_insertCheck = new QCheckBox(QStringLiteral("Umieść w treści pliku"), this);
+    m_insertCheck = new QCheckBox(this);
     m_insertCheck->setObjectName(QStringLiteral("ckInsert"));
     m_insertCheck->setGeometry(224, 180, 145, 17);
-    m_folderLabel = label("Label5", QStringLiteral("Folder Zapisu Pomiarów"), {12, 112, 136, 13});
+    m_folderLabel = label("Label5", QString(), {12, 112, 136, 13});
     // Typed folder paths are not limited: the program's own paths are longer
     // than any useful limit.
     m_folderEdit = new QLineEdit(this);
@@ -202,39 +200,27 @@ void SettingsDialog::createControls()
     connect(m_zeroButton, &QPushButton::clicked, this, &SettingsDialog::askToZero);
 }
 
-void SettingsDialog::loadTexts()
+void SettingsDialog::showTexts(const language::Texts &texts)
 {
-    const std::optional<QStringList> lines = language::readFile();
-    if (!lines)
-        return;
-    using D = SettingsDialog;
-    auto text = [](QString Texts::*member) {
-        return [member](D &d, const QString &t) { d.m_texts.*member = t; };
-    };
-    auto caption = [](auto member) {
-        return [member](D &d, const QString &t) { (d.*member)->setText(t); };
-    };
-    // The dialog's own order, which is not that of the line numbers.
-    const language::LineTable<D> table = {
-        {0, [](D &d, const QString &t) { d.setWindowTitle(t); }},
-        {2, caption(&D::m_zeroButton)},
-        {3, caption(&D::m_okButton)},
-        {4, caption(&D::m_cancelButton)},
-        {5, [](D &d, const QString &t) { d.m_periodBox->setTitle(t); }},
-        {6, caption(&D::m_secondsButton)},
-        {7, caption(&D::m_minutesButton)},
-        {8, caption(&D::m_hoursButton)},
-        {9, caption(&D::m_fontLabel)},
-        {25, caption(&D::m_locationLabel)},
-        {26, caption(&D::m_insertCheck)},
-        {30, caption(&D::m_folderLabel)},
-        {10, text(&Texts::portError)},
-        {11, text(&Texts::portOpen)},
-        {12, text(&Texts::selectPort)},
-        {13, text(&Texts::zeroQuestion)},
-        {14, text(&Texts::warning)},
-    };
-    language::apply(*lines, table, *this);
+    using L = language::Line;
+    const language::WindowTexts t = texts.forWindow(language::kSettingsDialogOrder);
+    setWindowTitle(t[L::Settings]);
+    m_zeroButton->setText(t[L::ZeroButton]);
+    m_okButton->setText(t[L::OkButton]);
+    m_cancelButton->setText(t[L::CancelButton]);
+    m_periodBox->setTitle(t[L::PeriodBox]);
+    m_secondsButton->setText(t[L::Seconds]);
+    m_minutesButton->setText(t[L::Minutes]);
+    m_hoursButton->setText(t[L::Hours]);
+    m_fontLabel->setText(t[L::CountFont]);
+    m_locationLabel->setText(t[L::Location]);
+    m_insertCheck->setText(t[L::InsertLocation]);
+    m_folderLabel->setText(t[L::Folder]);
+    m_texts.portError = t[L::PortError];
+    m_texts.portOpen = t[L::PortOpen];
+    m_texts.selectPort = t[L::SelectPort];
+    m_texts.zeroQuestion = t[L::ZeroQuestion];
+    m_texts.warning = t[L::Warning];
 }
 
 void SettingsDialog::fillPortList()

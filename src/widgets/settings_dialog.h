@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/language_file.h"
 #include "link/port_list.h"
 #include "monitor/counter_poller.h"
 #include "settings/settings.h"
@@ -42,8 +43,9 @@ public:
     // appears.
     using PortLister = std::function<QStringList()>;
 
+    // `texts`: the language file as read once for the program.
     SettingsDialog(const Settings &initial, Prompts &prompts, QWidget *parent = nullptr,
-                   PortLister ports = {});
+                   PortLister ports = {}, const language::Texts &texts = language::Texts::load());
 
     void setFontChooser(FontChooser chooser) { m_chooseFont = std::move(chooser); }
     void setFolderChooser(FolderChooser chooser) { m_chooseFolder = std::move(chooser); }
@@ -74,15 +76,15 @@ protected:
 
 private:
     struct Texts {
-        QString portError = QStringLiteral("Błąd portu");
-        QString selectPort = QStringLiteral("Wybierz port");
-        QString portOpen = QStringLiteral("Port otwarty");
-        QString zeroQuestion = QStringLiteral("Wyzerować licznik?");
-        QString warning = QStringLiteral("Ostrzeżenie");
+        QString portError;
+        QString selectPort;
+        QString portOpen;
+        QString zeroQuestion;
+        QString warning;
     };
 
     void createControls();
-    void loadTexts();
+    void showTexts(const language::Texts &texts);
     void fillPortList();
     void showPortEntries(const QList<portlist::Entry> &entries);
     void selectPort(const QString &name);

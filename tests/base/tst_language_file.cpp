@@ -1,4 +1,4 @@
-// "lang.dat": how its lines are split, how a table of lines is applied, and
+// "lang.dat": how its lines are split, which lines each window takes, and
 // which line sets which of the monitor's texts.
 #include "base/language_file.h"
 #include "base/regular_file.h"
@@ -71,8 +71,9 @@ private slots:
     void readFile();
     void readFileNeedsARegularFile_data();
     void readFileNeedsARegularFile();
-    void applyStopsAtTheFirstMissingLine_data();
-    void applyStopsAtTheFirstMissingLine();
+    void tableListsEveryLineOnce();
+    void windowsStopAtTheFirstMissingLine_data();
+    void windowsStopAtTheFirstMissingLine();
     void monitorTexts_data();
     void monitorTexts();
     void monitorTextsFromTheCurrentFolder();
@@ -144,33 +145,61 @@ void TestLanguageFile::readFileNeedsARegularFile()
     QVERIFY(!language::readFile(path));
 }
 
-void TestLanguageFile::applyStopsAtTheFirstMissingLine_data()
+void TestLanguageFile::tableListsEveryLineOnce()
 {
-    QTest::addColumn<int>("fileLines");
-    QTest::addColumn<QList<int>>("taken");
-    // The table's order is not that of the line numbers: 10 comes after 30.
-    QTest::newRow("0 lines") << 0 << QList<int>{};
-    QTest::newRow("1 line") << 1 << QList<int>{0};
-    QTest::newRow("12 lines: 25 missing, 10 not reached") << 12 << QList<int>{0, 2};
-    QTest::newRow("26 lines") << 26 << QList<int>{0, 2, 25};
-    QTest::newRow("30 lines: 30 is the 31st") << 30 << QList<int>{0, 2, 25, 26};
-    QTest::newRow("31 lines") << 31 << QList<int>{0, 2, 25, 26, 30, 10};
+    const auto &table = language::lineTable();
+    for (int n = 0; n < language::kLineCount; ++n) {
+        QCOMPARE(static_cast<int>(table.at(n).line), n);
+        QVERIFY(table.at(n).meaning && *table.at(n).meaning);
+    }
+    QCOMPARE(language::builtInText(language::Line::PeriodBox), QStringLiteral(" Okres odczytu "));
+    QCOMPARE(language::builtInText(language::Line::Report), QStringLiteral("Raport"));
 }
 
-void TestLanguageFile::applyStopsAtTheFirstMissingLine()
+void TestLanguageFile::windowsStopAtTheFirstMissingLine_data()
 {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<int>("fileLines");
+    QTest::addColumn<QList<int>>("taken");
+    const QList<int> main = {0,  1,  10, 11, 14, 16, 17, 18, 19, 20,
+                             21, 22, 23, 24, 27, 28, 29, 31, 32};
+    QTest::newRow("main, no file") << "main" << -1 << QList<int>{};
+    QTest::newRow("main, empty file") << "main" << 0 << QList<int>{};
+    QTest::newRow("main, 12 lines") << "main" << 12 << QList<int>{0, 1, 10, 11};
+    QTest::newRow("main, 26 lines") << "main" << 26 << main.mid(0, 14);
+    QTest::newRow("main, 31 lines: all but the file error") << "main" << 31 << main.mid(0, 17);
+    QTest::newRow("main, 32 lines: an older file keeps Raport") << "main" << 32 << main.mid(0, 18);
+    QTest::newRow("main, 33 lines") << "main" << 33 << main;
+    // The dialog's order is not that of the line numbers: 10 comes after 30.
+    QTest::newRow("dialog, 12 lines: 25 missing, 10 not reached")
+        << "dialog" << 12 << QList<int>{0, 2, 3, 4, 5, 6, 7, 8, 9};
+    QTest::newRow("dialog, 26 lines")
+        << "dialog" << 26 << QList<int>{0, 2, 3, 4, 5, 6, 7, 8, 9, 25};
+    QTest::newRow("dialog, 31 lines")
+        << "dialog" << 31 << QList<int>{0, 2, 3, 4, 5, 6, 7, 8, 9, 25, 26, 30, 10, 11, 12, 13, 14};
+    QTest::newRow("about, 15 lines") << "about" << 15 << QList<int>{};
+    QTest::newRow("about, 16 lines") << "about" << 16 << QList<int>{15};
+}
+
+void TestLanguageFile::windowsStopAtTheFirstMissingLine()
+{
+    QFETCH(QString, window);
     QFETCH(int, fileLines);
-    using Taken = QList<int>;
-    language::LineTable<Taken> table;
-    for (const int line : {0, 2, 25, 26, 30, 10}) {
-        table.emplace_back(line, [line](Taken &taken, const QString &text) {
-            QCOMPARE(text, QStringLiteral("L%1").arg(line));
-            taken.append(line);
-        });
+    QFETCH(QList<int>, taken);
+    const language::Texts texts =
+        fileLines < 0 ? language::Texts() : language::Texts(numberedLines(fileLines));
+    QCOMPARE(texts.fromFile(), fileLines >= 0);
+    const std::span<const language::Line> order =
+        window == "main"     ? std::span<const language::Line>(language::kMainWindowOrder)
+        : window == "dialog" ? std::span<const language::Line>(language::kSettingsDialogOrder)
+                             : std::span<const language::Line>(language::kAboutWindowOrder);
+    const language::WindowTexts t = texts.forWindow(order);
+    for (int n = 0; n < language::kLineCount; ++n) {
+        const auto line = static_cast<language::Line>(n);
+        const QString expected =
+            taken.contains(n) ? QStringLiteral("L%1").arg(n) : language::builtInText(line);
+        QCOMPARE(t[line], expected);
     }
-    Taken taken;
-    language::apply(numberedLines(fileLines), table, taken);
-    QTEST(taken, "taken");
 }
 
 void TestLanguageFile::monitorTexts_data()
@@ -187,7 +216,7 @@ void TestLanguageFile::monitorTexts()
 {
     QFETCH(int, fileLines);
     const MonitorTexts builtIn;
-    const MonitorTexts texts = MonitorTexts::fromLines(numberedLines(fileLines));
+    const MonitorTexts texts = MonitorTexts::from(language::Texts(numberedLines(fileLines)));
     for (const TextLine &t : kTextLines) {
         const QString expected =
             t.line < fileLines ? QStringLiteral("L%1").arg(t.line) : builtIn.*t.member;

@@ -12,6 +12,7 @@ class TestE2eReport : public QObject
 private slots:
     void writesEachForm_data();
     void writesEachForm();
+    void folderAndUnknownLocation();
     void refusesBadArguments_data();
     void refusesBadArguments();
 };
@@ -42,12 +43,12 @@ void TestE2eReport::writesEachForm_data()
     QTest::addColumn<QByteArray>("holds");
     QTest::newRow("csv, default location") << QStringLiteral("week.csv") << QStringList()
                                            << QByteArray("\xEF\xBB\xBF"
-                                                         "Date,Hour,Persons")
-                                           << QByteArray("\r\nTotal,49\r\n");
+                                                         "Data,Godzina,Osoby")
+                                           << QByteArray("\r\nRazem,49\r\n");
     QTest::newRow("csv, other location")
         << QStringLiteral("other.csv")
         << QStringList{QStringLiteral("--location"), QStringLiteral("Wejście")}
-        << QByteArray("\xEF\xBB\xBF") << QByteArray("\r\nTotal,700\r\n");
+        << QByteArray("\xEF\xBB\xBF") << QByteArray("\r\nRazem,700\r\n");
     QTest::newRow("xlsx") << QStringLiteral("week.xlsx") << QStringList()
                           << QByteArray("PK\x03\x04") << QByteArray("xl/worksheets/sheet1.xml");
     QTest::newRow("png") << QStringLiteral("week.png") << QStringList()
@@ -87,6 +88,32 @@ void TestE2eReport::writesEachForm()
              QStringList{file});
 }
 
+// --folder reads another folder than the configured one; a location that is
+// not there exits 2 and names those that are.
+void TestE2eReport::folderAndUnknownLocation()
+{
+    ProgramRun run;
+    QVERIFY(QDir().mkpath(run.outFolder()));
+    QVERIFY(run.writeSettings({QStringLiteral("Lokalizacja=Hala")}));
+    const QString other = run.path(QStringLiteral("copied"));
+    QVERIFY(QDir().mkpath(other));
+    QVERIFY(writeWeek(other));
+    const QString output = run.path(QStringLiteral("w.csv"));
+    const QStringList week{QStringLiteral("--report"), QStringLiteral("week"),
+                           QStringLiteral("--date"),   QStringLiteral("2024-03-06"),
+                           QStringLiteral("--folder"), other,
+                           QStringLiteral("--output"), output};
+    QVERIFY(run.start(week + QStringList{QStringLiteral("--location"), QStringLiteral("Wejście")}));
+    QCOMPARE(run.exitCode(60000), 0);
+    QVERIFY(ProgramRun::bytes(output).contains("\r\nRazem,700\r\n"));
+
+    run.keepStandardError();
+    QVERIFY(run.start(week + QStringList{QStringLiteral("--location"), QStringLiteral("Wejscie")}));
+    QCOMPARE(run.exitCode(60000), 2);
+    const QByteArray errors = run.standardError();
+    QVERIFY2(errors.contains("locations found: \"Hala\", \"Wejście\""), errors.constData());
+}
+
 void TestE2eReport::refusesBadArguments_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -117,6 +144,16 @@ void TestE2eReport::refusesBadArguments_data()
         << QStringList{QStringLiteral("--report"), QStringLiteral("day"),
                        QStringLiteral("--output"), out}
         << QStringLiteral("/nonexistent/talvik90-report") << QByteArray("cannot read the folder");
+    QTest::newRow("--folder missing")
+        << QStringList{QStringLiteral("--report"), QStringLiteral("day"),
+                       QStringLiteral("--folder"), QStringLiteral("/nonexistent/talvik90-folder"),
+                       QStringLiteral("--output"), out}
+        << QString() << QByteArray("cannot read the folder");
+    QTest::newRow("unknown location in an empty folder")
+        << QStringList{QStringLiteral("--report"),   QStringLiteral("day"),
+                       QStringLiteral("--location"), QStringLiteral("Hal"),
+                       QStringLiteral("--output"),   out}
+        << QString() << QByteArray("locations found: none");
     QTest::newRow("output folder missing")
         << QStringList{QStringLiteral("--report"), QStringLiteral("day"),
                        QStringLiteral("--output"), QStringLiteral("OUT/none/report.csv")}

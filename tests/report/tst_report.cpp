@@ -4,6 +4,7 @@
 #include "day_files.h"
 
 #include "base/regional_format.h"
+#include "recording/file_names.h"
 #include "report/report.h"
 
 #include <QTemporaryDir>
@@ -64,6 +65,22 @@ QString every(int step, int from, int to, int inc)
     return rows.join(u';');
 }
 
+// The daily file of `date` as the monitor writes it under `format`: each row
+// "date,time,total,increment,letters" in that locale's own formats.
+bool writeInFormat(const QString &folder, const QDate &date, const QList<QPair<QTime, int>> &rows,
+                   const RegionalFormat &format, const QDate &rowDate = {})
+{
+    QStringList lines{QStringLiteral("Hala"), dayfiles::kPolishHeader};
+    int total = 0;
+    for (const auto &[time, increment] : rows) {
+        total += increment;
+        lines.append(format.date(rowDate.isValid() ? rowDate : date) + u',' + format.time(time) +
+                     u',' + QString::number(total) + u',' + QString::number(increment) + u',');
+    }
+    QFile file(filenames::make(folder, QStringLiteral("Hala"), date).day);
+    return file.open(QIODevice::WriteOnly) && file.write(dayfiles::bytesOf(lines)) > 0;
+}
+
 } // namespace
 
 class TestReport : public QObject
@@ -71,6 +88,9 @@ class TestReport : public QObject
     Q_OBJECT
 
 private slots:
+    void filesOfEveryLocale_data();
+    void filesOfEveryLocale();
+    void linesThatDoNotReadAreNamed();
     void bins_data();
     void bins();
     void clockChangeDays_data();
@@ -81,6 +101,61 @@ private slots:
     void spans_data();
     void spans();
 };
+
+void TestReport::filesOfEveryLocale_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<QString>("reader");
+    const QStringList locales{QStringLiteral("C"), QStringLiteral("pl_PL"), QStringLiteral("en_GB"),
+                              QStringLiteral("en_US")};
+    for (const QString &writer : locales)
+        for (const QString &reader : locales)
+            QTest::addRow("written %s, read %s", qPrintable(writer), qPrintable(reader))
+                << writer << reader;
+}
+
+// 2 January: "01/02" is the 1st of February to a British reader; the file's
+// name settles it. The day before gives the first period, the next day's
+// midnight row closes the last one; an afternoon row needs 12-hour times.
+void TestReport::filesOfEveryLocale()
+{
+    QFETCH(QString, writer);
+    QFETCH(QString, reader);
+    QTemporaryDir dir;
+    const RegionalFormat written = RegionalFormat::of(QLocale(writer));
+    const QDate day(2026, 1, 2);
+    QVERIFY(writeInFormat(dir.path(), day.addDays(-1), {{QTime(23, 0), 100}}, written));
+    QVERIFY(writeInFormat(dir.path(), day,
+                          {{QTime(9, 0), 5}, {QTime(13, 5, 9), 7}, {QTime(17, 45), 2}}, written));
+    QVERIFY(writeInFormat(dir.path(), day.addDays(1), {{QTime(0, 0), 3}}, written, day.addDays(1)));
+
+    const report::Report r = report::makeReport(
+        {dir.path(), QStringLiteral("Hala"), Span::Day, day}, RegionalFormat::of(QLocale(reader)));
+    QCOMPARE(r.skippedLines, 0);
+    QCOMPARE(r.total, 17);
+    QCOMPARE(r.bins.at(13).persons, 7);
+    QCOMPARE(r.bins.at(23).persons, 3);
+    QCOMPARE(r.daysWithRecords, 1);
+}
+
+void TestReport::linesThatDoNotReadAreNamed()
+{
+    QTemporaryDir dir;
+    const QDate day(2026, 12, 8);
+    QVERIFY(dayfiles::write(dir.path(), QStringLiteral("Hala"), day,
+                            {QStringLiteral("09:00:00,5"), QStringLiteral("10:00:00,oops"),
+                             QStringLiteral("11:00:00,6")}));
+    QFile file(filenames::make(dir.path(), QStringLiteral("Hala"), day).day);
+    QVERIFY(file.open(QIODevice::Append));
+    file.write("2026-12-08,12:00:00,1"); // torn: no line end
+    file.close();
+    const report::Report r =
+        report::makeReport({dir.path(), QStringLiteral("Hala"), Span::Day, day}, kIso);
+    QCOMPARE(r.total, 11);
+    QCOMPARE(r.skippedLines, 2);
+    QCOMPARE(r.skippedLineNames, (QStringList{QStringLiteral("Hala_20261208.csv:4"),
+                                              QStringLiteral("Hala_20261208.csv:6")}));
+}
 
 void TestReport::bins_data()
 {

@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <clocale>
+#include <string>
+
 namespace
 {
 
@@ -47,6 +50,7 @@ class TestReportExport : public QObject
 private slots:
     void csvMatchesGolden_data();
     void csvMatchesGolden();
+    void xlsxReadsBack_data();
     void xlsxReadsBack();
     void htmlHasTableAndChart();
 };
@@ -78,16 +82,32 @@ void TestReportExport::csvMatchesGolden()
     QCOMPARE(bytes, ::golden(golden));
 }
 
+void TestReportExport::xlsxReadsBack_data()
+{
+    // The process's own locale: printf writes "22,5" under a Polish one.
+    QTest::addColumn<QByteArray>("processLocale");
+    QTest::newRow("pl_PL.UTF-8") << QByteArray("pl_PL.UTF-8");
+    QTest::newRow("C.UTF-8") << QByteArray("C.UTF-8");
+}
+
 void TestReportExport::xlsxReadsBack()
 {
+    QFETCH(QByteArray, processLocale);
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, processLocale.constData()))
+        QSKIP("locale not generated (localedef)");
     QTemporaryDir dir;
-    const RegionalFormat format(QStringLiteral("yyyy-MM-dd"), QStringLiteral("HH:mm:ss"));
+    const RegionalFormat format(QStringLiteral("dd.MM.yyyy"), QStringLiteral("HH:mm:ss"),
+                                QLocale(QString::fromLatin1(processLocale.left(5))));
     const report::Report r = sampleReport(dir.path(), format);
     const QString path = dir.filePath(QStringLiteral("report.xlsx"));
     QString error;
-    QVERIFY2(report::writeXlsx(r, format, path, &error), qPrintable(error));
+    const bool written = report::writeXlsx(r, format, path, &error);
+    std::setlocale(LC_ALL, before.c_str());
+    QVERIFY2(written, qPrintable(error));
 
-    // The cells as a spreadsheet program finds them.
+    // The cells as a spreadsheet program finds them, with their number
+    // formats; openpyxl refuses a sheet whose numbers are not numbers.
     QProcess python;
     // Debian's interpreter, which has python3-openpyxl.
     python.start(QStringLiteral("/usr/bin/python3"),
@@ -99,28 +119,45 @@ void TestReportExport::xlsxReadsBack()
                                  "    for row in sheet.iter_rows():\n"
                                  "        for c in row:\n"
                                  "            if c.value is not None:\n"
-                                 "                out[sheet.title + '!' + c.coordinate] = c.value\n"
-                                 "print(json.dumps(out))\n"),
+                                 "                key = sheet.title + '!' + c.coordinate\n"
+                                 "                out[key] = c.value\n"
+                                 "                out[key + '#'] = c.number_format\n"
+                                 "print(json.dumps(out, default=str))\n"),
                   path});
     QVERIFY(python.waitForFinished(60000));
     QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
     const QJsonObject cells = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
-    QCOMPARE(cells.value(QStringLiteral("Report!A1")).toString(), QStringLiteral("Date"));
-    QCOMPARE(cells.value(QStringLiteral("Report!C1")).toString(), QStringLiteral("Persons"));
+    const auto cell = [&](const char *name) { return cells.value(QLatin1String(name)); };
+    const auto shape = [&](const char *name) {
+        return cells.value(QLatin1String(name) + QLatin1String("#")).toString();
+    };
+    QCOMPARE(cell("Raport!A1").toString(), QStringLiteral("Data"));
+    QCOMPARE(cell("Raport!C1").toString(), QStringLiteral("Osoby"));
+    // Dates and hours are dates and times, shown by the reader's settings.
+    QCOMPARE(cell("Raport!A3").toString(), QStringLiteral("2024-03-05 00:00:00"));
+    QCOMPARE(shape("Raport!A3"), QStringLiteral("mm-dd-yy")); // Excel's short date
     // 01:00 holds the two-hour period, 09:00 the three rows; numbers stay numbers.
-    QCOMPARE(cells.value(QStringLiteral("Report!B3")).toString(), QStringLiteral("01:00"));
-    QCOMPARE(cells.value(QStringLiteral("Report!C3")).toDouble(), 7.0);
-    QCOMPARE(cells.value(QStringLiteral("Report!C11")).toDouble(), 15.0);
-    QCOMPARE(cells.value(QStringLiteral("Report!D11")).toDouble(), 20.0);
-    QVERIFY(cells.value(QStringLiteral("Report!E11"))
-                .toString()
-                .contains(QStringLiteral("incomplete")));
-    QCOMPARE(cells.value(QStringLiteral("Report!B27")).toString(), kLocation);
-    QCOMPARE(cells.value(QStringLiteral("Report!A29")).toString(), QStringLiteral("Total"));
-    QCOMPARE(cells.value(QStringLiteral("Report!B29")).toDouble(), 22.0);
-    QCOMPARE(cells.value(QStringLiteral("Hour x weekday!A3")).toString(),
-             QStringLiteral("Tuesday"));
-    QCOMPARE(cells.value(QStringLiteral("Hour x weekday!K3")).toDouble(), 15.0);
+    QCOMPARE(cell("Raport!B3").toString(), QStringLiteral("01:00:00"));
+    QCOMPARE(shape("Raport!B3"), QStringLiteral("hh:mm"));
+    QCOMPARE(cell("Raport!C3").toDouble(), 7.0);
+    QCOMPARE(cell("Raport!C11").toDouble(), 15.0);
+    QCOMPARE(cell("Raport!D11").toDouble(), 20.0);
+    QVERIFY(cell("Raport!E11").toString().contains(QStringLiteral("niepełne dane")));
+    // The totals row under the bins.
+    QCOMPARE(cell("Raport!A26").toString(), QStringLiteral("Razem"));
+    QCOMPARE(cell("Raport!C26").toDouble(), 22.0);
+    QCOMPARE(cell("Raport!D26").toDouble(), 20.0);
+    // The figures: numbers, the average rounded for display, the change a percent.
+    QCOMPARE(cell("Raport!B28").toString(), kLocation);
+    QCOMPARE(cell("Raport!A30").toString(), QStringLiteral("Razem"));
+    QCOMPARE(cell("Raport!B30").toDouble(), 22.0);
+    QCOMPARE(cell("Raport!B31").toDouble(), 22.0);
+    QCOMPARE(shape("Raport!B31"), QStringLiteral("0.0"));
+    QCOMPARE(cell("Raport!B34").toDouble(), 20.0);
+    QCOMPARE(cell("Raport!B35").toDouble(), 0.1);
+    QCOMPARE(shape("Raport!B35"), QStringLiteral("+0.0%;-0.0%;0.0%"));
+    QCOMPARE(cell("Godziny i dni!A3").toString(), QStringLiteral("wtorek"));
+    QCOMPARE(cell("Godziny i dni!K3").toDouble(), 15.0);
 
     QVERIFY(
         !report::writeXlsx(r, format, dir.filePath(QStringLiteral("no/such/folder.xlsx")), &error));
@@ -143,7 +180,7 @@ void TestReportExport::htmlHasTableAndChart()
                                          "<td class=\"n\">20</td>")));
     QVERIFY(!page.contains(QStringLiteral("<i>")));
     QVERIFY(page.contains(QStringLiteral("=Hala &quot;B&quot;, &lt;i&gt;&amp;")));
-    QCOMPARE(page.count(QStringLiteral("<tr")), 1 + 24 + 8 + 12);
+    QCOMPARE(page.count(QStringLiteral("<tr")), 1 + 24 + 1 + 8 + 10);
 }
 
 QTEST_GUILESS_MAIN(TestReportExport)

@@ -107,7 +107,6 @@ private slots:
     void marksOnlyWhatThereIs();
     void pictures_data();
     void pictures();
-    void unwritablePath();
 };
 
 void TestReportChart::bars_data()
@@ -250,7 +249,7 @@ void TestReportChart::chartShowsTheReport()
     QCOMPARE(y->min(), 0.0);
     QVERIFY(y->max() >= 10 + 3 * 21);
     QVERIFY(chart->title().contains(QStringLiteral("Wejście główne, 2026-12-14 (poniedziałek)")));
-    QVERIFY(chart->title().contains(QStringLiteral("poprzedni okres: 2026-12-07 (poniedziałek)")));
+    QVERIFY(chart->title().contains(QStringLiteral("Poprzedni okres: 2026-12-07 (poniedziałek)")));
 }
 
 void TestReportChart::marksOnlyWhatThereIs()
@@ -280,13 +279,8 @@ void TestReportChart::pictures()
     QFETCH(QSize, size);
     QTemporaryDir dir;
     const Report r = busyDay();
-    const QString png = dir.filePath(QStringLiteral("chart.png"));
-    const QString svg = dir.filePath(QStringLiteral("chart.svg"));
-    QVERIFY(reportchart::writePng(r, png, size));
-    QVERIFY(reportchart::writeSvg(r, svg, size));
-
     // The PNG is of the asked size and shows the bars' colour.
-    QImage image(png);
+    const QImage image = QImage::fromData(reportchart::png(r, size), "PNG");
     QCOMPARE(image.size(), size);
     int barPixels = 0;
     for (int yy = 0; yy < image.height(); ++yy)
@@ -296,10 +290,7 @@ void TestReportChart::pictures()
              qPrintable(QString::number(barPixels)));
 
     // The SVG is well formed, renders, and has the bars filled in that colour.
-    QFile file(svg);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
-    QCOMPARE(bytes, reportchart::svg(r, size));
+    const QByteArray bytes = reportchart::svg(r, size);
     QXmlStreamReader xml(bytes);
     int barFills = 0;
     while (!xml.atEnd()) {
@@ -313,15 +304,6 @@ void TestReportChart::pictures()
     QSvgRenderer renderer(bytes);
     QVERIFY(renderer.isValid());
     QCOMPARE(renderer.viewBoxF(), QRectF(QPointF(0, 0), QSizeF(size)));
-}
-
-void TestReportChart::unwritablePath()
-{
-    QTemporaryDir dir;
-    const QString missing = dir.filePath(QStringLiteral("no/such/folder/chart"));
-    QVERIFY(!reportchart::writePng(busyDay(), missing + QStringLiteral(".png")));
-    QVERIFY(!reportchart::writeSvg(busyDay(), missing + QStringLiteral(".svg")));
-    QVERIFY(QDir(dir.path()).isEmpty());
 }
 
 QTEST_MAIN(TestReportChart)

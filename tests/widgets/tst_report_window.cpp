@@ -434,7 +434,7 @@ void TestReportWindow::exportsReadBack()
     python.start(QFileInfo(debianPython).isExecutable() ? debianPython : QStringLiteral("python3"),
                  {QStringLiteral("-c"),
                   QStringLiteral("import openpyxl,sys\n"
-                                 "ws = openpyxl.load_workbook(sys.argv[1])['Report']\n"
+                                 "ws = openpyxl.load_workbook(sys.argv[1])['Raport']\n"
                                  "for r in ws.iter_rows(min_row=2, max_row=8, min_col=3, "
                                  "max_col=4, values_only=True): print(int(r[0]), int(r[1]))\n"),
                   f.path(QStringLiteral("tabela.xlsx"))});
@@ -473,11 +473,9 @@ void TestReportWindow::exportFailureIsReported()
     QStringList errors;
     window.setErrorReport([&](const QString &e) { errors.append(e); });
     const QString missing = f.path(QStringLiteral("no/such/folder/raport"));
-    QVERIFY(!window.exportCsv(missing + QStringLiteral(".csv")));
-    QVERIFY(!window.exportXlsx(missing + QStringLiteral(".xlsx")));
-    QVERIFY(!window.exportPng(missing + QStringLiteral(".png")));
-    QVERIFY(!window.exportSvg(missing + QStringLiteral(".svg")));
-    QCOMPARE(errors.size(), 4);
+    for (const char *extension : {".csv", ".xlsx", ".png", ".svg", ".html"})
+        QVERIFY(!window.exportFile(missing + QLatin1String(extension)));
+    QCOMPARE(errors.size(), 5);
     for (const QString &e : errors)
         QVERIFY2(e.startsWith(QStringLiteral("Nie można zapisać pliku ") + missing), qPrintable(e));
 }

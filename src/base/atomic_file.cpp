@@ -1,0 +1,161 @@
+#include "atomic_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace atomicfile
+{
+
+namespace
+{
+
+QString systemError(const QString &what, int code)
+{
+    return QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(std::strerror(code)));
+}
+
+bool fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+// The file a link names is replaced, in that file's folder.
+QString targetOf(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath();
+}
+
+// A fresh name beside the target: hidden, so a folder listing does not show
+// it as a report while it is being written.
+QString temporaryName(const QString &target)
+{
+    const QFileInfo info(target);
+    return info.absoluteDir().filePath(
+        QStringLiteral(".%1.%2.tmp")
+            .arg(info.fileName(), QString::number(QRandomGenerator::global()->generate(), 36)));
+}
+
+bool syncFile(const QByteArray &name, QString *error)
+{
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return fail(error, systemError(QStringLiteral("cannot open the new file"), errno));
+    const bool synced = ::fsync(fd) == 0;
+    const int code = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!synced || !closed)
+        return fail(error, systemError(QStringLiteral("cannot sync the new file"), code));
+    return true;
+}
+
+// The rename is on the disk only once the folder is synced.
+bool syncFolder(const QString &folder, QString *error)
+{
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return fail(error, systemError(QStringLiteral("cannot open the folder"), errno));
+    const bool synced = ::fsync(fd) == 0;
+    const int code = errno;
+    ::close(fd);
+    return synced || fail(error, systemError(QStringLiteral("cannot sync the folder"), code));
+}
+
+// Moves a finished temporary file over the target and syncs the folder.
+bool commit(const QString &temporary, const QString &target, QString *error)
+{
+    const QByteArray from = QFile::encodeName(temporary);
+    const QByteArray to = QFile::encodeName(target);
+    struct stat old {
+    };
+    // The replaced file keeps its permissions.
+    if (::stat(to.constData(), &old) == 0 && ::chmod(from.constData(), old.st_mode & 07777) != 0)
+        return fail(error, systemError(QStringLiteral("cannot set the permissions"), errno));
+    if (!syncFile(from, error))
+        return false;
+    if (::rename(from.constData(), to.constData()) != 0)
+        return fail(error, systemError(QStringLiteral("cannot replace the file"), errno));
+    return syncFolder(QFileInfo(target).absolutePath(), error);
+}
+
+bool checkTarget(const QString &target, QString *error)
+{
+    const QFileInfo info(target);
+    if (info.exists() && !info.isFile())
+        return fail(error, QStringLiteral("not a regular file"));
+    const QFileInfo folder(info.absolutePath());
+    if (!folder.isDir())
+        return fail(error, QStringLiteral("no such folder: %1")
+                               .arg(QDir::toNativeSeparators(info.absolutePath())));
+    return true;
+}
+
+} // namespace
+
+bool replace(const QString &path, const QByteArray &bytes, QString *error)
+{
+    return replaceVia(
+        path,
+        [&bytes](const QString &temporary, QString *why) {
+            const QByteArray name = QFile::encodeName(temporary);
+            const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0)
+                return fail(why, systemError(QStringLiteral("cannot create"), errno));
+            // A short write can pass for a success: every byte is checked.
+            qsizetype done = 0;
+            while (done < bytes.size()) {
+                const ssize_t n =
+                    ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0) {
+                    const int code = n < 0 ? errno : ENOSPC;
+                    ::close(fd);
+                    return fail(why, systemError(QStringLiteral("cannot write"), code));
+                }
+                done += n;
+            }
+            if (::close(fd) != 0)
+                return fail(why, systemError(QStringLiteral("cannot write"), errno));
+            return true;
+        },
+        error);
+}
+
+bool replaceVia(const QString &path, const PathWriter &write, QString *error)
+{
+    if (path.isEmpty())
+        return fail(error, QStringLiteral("no file name"));
+    const QString target = targetOf(path);
+    if (!checkTarget(target, error))
+        return false;
+    const QString temporary = temporaryName(target);
+    QString why;
+    bool ok = write(temporary, &why);
+    if (!ok && why.isEmpty())
+        why = QStringLiteral("cannot write");
+    if (ok && !QFileInfo(temporary).isFile()) {
+        ok = false;
+        why = QStringLiteral("nothing was written");
+    }
+    if (ok)
+        ok = commit(temporary, target, &why);
+    if (!ok) {
+        QFile::remove(temporary);
+        return fail(error, why);
+    }
+    return true;
+}
+
+} // namespace atomicfile
