@@ -7,6 +7,7 @@
 #include "widgets/application.h"
 #include "widgets/count_display.h"
 #include "widgets/count_faces.h"
+#include "widgets/log_view.h"
 #include "widgets/program_icon.h"
 #include "widgets/settings_dialog.h"
 
@@ -76,7 +77,7 @@ MainWindow::MainWindow(QWidget *parent)
     m_count->setFont(countFont);
     m_count->setText(QStringLiteral("laCount"));
 
-    m_log = new QPlainTextEdit(this);
+    m_log = new LogView(this);
     m_log->setObjectName(QStringLiteral("Memo1"));
     m_log->setReadOnly(true);
     // A line wider than the log is cut at its right edge.
@@ -193,7 +194,7 @@ QString MainWindow::countText() const
 
 void MainWindow::setCountText(const QString &text)
 {
-    m_count->setText(text);
+    m_count->showCount(text);
 }
 
 void MainWindow::setCaption(const QString &caption)

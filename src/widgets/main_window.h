@@ -8,6 +8,7 @@
 #include <functional>
 
 class AboutWindow;
+class CountLabel;
 class Monitor;
 class QLabel;
 class QPlainTextEdit;
@@ -66,7 +67,7 @@ private:
     std::function<void()> m_openReport;
     std::function<void(const QString &)> m_reportError;
 
-    QLabel *m_count = nullptr;
+    CountLabel *m_count = nullptr;
     QPlainTextEdit *m_log = nullptr;
     QPushButton *m_settingsButton = nullptr;
     QPushButton *m_aboutButton = nullptr;
