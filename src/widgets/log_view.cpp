@@ -16,7 +16,10 @@ namespace
 constexpr qsizetype kKeptLines = 256;
 
 // A scroll bar that repaints when its slider's pixels or its arrows' states
-// change, not for every change of its range or value.
+// change, not for every change of its range or value: an appended line with
+// the oldest taken off moves both and back within one event, and a slider
+// over 201 lines moves by less than a pixel for most new lines. The look is
+// compared once the event's changes are done.
 class LogScrollBar : public QScrollBar
 {
 public:
@@ -25,13 +28,25 @@ public:
 protected:
     void sliderChange(SliderChange change) override
     {
-        const Look now = look();
-        if (change == SliderValueChange || change == SliderRangeChange) {
-            if (now == m_shown)
-                return;
+        if (change != SliderValueChange && change != SliderRangeChange) {
+            m_shown = look();
+            QScrollBar::sliderChange(change);
+            return;
         }
-        m_shown = now;
-        QScrollBar::sliderChange(change);
+        if (m_checkQueued)
+            return;
+        m_checkQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_checkQueued = false;
+                const Look now = look();
+                if (now != m_shown) {
+                    m_shown = now;
+                    update();
+                }
+            },
+            Qt::QueuedConnection);
     }
 
 private:
@@ -51,6 +66,7 @@ private:
     }
 
     Look m_shown;
+    bool m_checkQueued = false;
 };
 } // namespace
 

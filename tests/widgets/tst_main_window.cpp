@@ -327,6 +327,22 @@ void TestMainWindow::logFollowsNewLines()
 
     add(230); // past the 201 lines kept: the oldest go as new ones come
     QVERIFY(lastLineShows());
+    // Full, a line in and the oldest out leave the scroll bar as it was: it
+    // does not repaint.
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } barPaints;
+    bar->installEventFilter(&barPaints);
+    add(1);
+    add(1);
+    QCOMPARE(barPaints.paints, 0);
+    QVERIFY(lastLineShows());
+    bar->removeEventFilter(&barPaints);
     w.showMaximized();
     QTRY_VERIFY(log->height() > 158);
     add(1);
