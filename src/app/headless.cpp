@@ -1,16 +1,17 @@
 #include "headless.h"
 
 #include "app/line_stream.h"
+#include "app/parts.h"
 #include "base/clock.h"
 #include "base/environment.h"
 #include "base/regional_format.h"
 #include "base/shutdown_signals.h"
 #include "monitor/monitor.h"
-#include "publish/publishing.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
+#include <memory>
 #include <unistd.h>
 
 namespace
@@ -60,17 +61,27 @@ int runHeadless(int argc, char **argv)
         return 1;
     }
 
-    // [Mqtt] and [Http]: records, state and events to a broker, live status.
-    Publishing publishing(monitor, RegionalFormat::fromSystem(), [&err](const QString &line) {
-        err.writeLine((QStringLiteral("talvik90: ") + line).toLocal8Bit());
-    });
+    // [Mqtt] and [Http]: records, state and events to a broker, live status;
+    // Qt Network and the broker's library load only when asked for.
+    std::unique_ptr<parts::Publisher> publishing;
+    if (parts::publishingWanted(monitor.settingsPath())) {
+        auto start = reinterpret_cast<parts::StartPublishing>(
+            parts::entry(parts::kPublishing, parts::kStartPublishing));
+        // Without the piece (the reason is on standard error) it records on.
+        if (start)
+            publishing.reset(
+                start(monitor, RegionalFormat::fromSystem(), [&err](const QString &line) {
+                    err.writeLine((QStringLiteral("talvik90: ") + line).toLocal8Bit());
+                }));
+    }
 
     QObject::connect(&shutdown, &ShutdownSignals::requested, &app, [&] {
         monitor.close();
         QCoreApplication::quit();
     });
     const int code = app.exec();
-    publishing.finish(QDeadlineTimer(kCloseDrainMs));
+    if (publishing)
+        publishing->finish(QDeadlineTimer(kCloseDrainMs));
     const QDeadlineTimer deadline(kCloseDrainMs);
     out.drain(deadline);
     err.drain(deadline);

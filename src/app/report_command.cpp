@@ -50,6 +50,14 @@ bool isReportCommand(int argc, char **argv)
 
 int runReportCommand(int argc, char **argv)
 {
+    // A help before anything starts: no display, no file touched, also right
+    // after --report, which would take it as its value.
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--help") == 0 || qstrcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+    }
     // The chart is drawn without a display unless the caller chose a platform.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -51,8 +52,10 @@ void fitCountFont(QLabel *display)
 void CountLabel::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange ||
-        event->type() == QEvent::EnabledChange || event->type() == QEvent::StyleChange)
+        event->type() == QEvent::EnabledChange || event->type() == QEvent::StyleChange) {
         m_glyphs.clear();
+        m_placedValid = false;
+    }
     QLabel::changeEvent(event);
 }
 
@@ -76,33 +79,91 @@ const CountLabel::Glyph &CountLabel::glyph(QChar c)
         palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
     painter.drawText(-bounds.topLeft(), text);
     painter.end();
-    return *m_glyphs.insert(c.unicode(), Glyph{image, bounds.topLeft()});
+    return *m_glyphs.insert(c.unicode(),
+                            Glyph{image, bounds.topLeft(), metrics.horizontalAdvance(c)});
 }
 
-void CountLabel::paintEvent(QPaintEvent *)
+QList<CountLabel::Placed> CountLabel::placement(const QString &shown)
 {
-    const QString shown = text();
-    if (shown.isEmpty())
-        return;
     if (m_glyphRatio != devicePixelRatioF()) {
         m_glyphs.clear();
         m_glyphRatio = devicePixelRatioF();
+        m_placedValid = false;
     }
-    const QFontMetrics metrics(font());
-    const QRect room = contentsRect();
-    // As the label places plain text: the line's advance against the
-    // aligned edge, the line's height centred.
-    const int width = metrics.horizontalAdvance(shown);
-    int left = room.left();
-    if (alignment() & Qt::AlignRight)
-        left = room.right() + 1 - width;
-    else if (alignment() & Qt::AlignHCenter)
-        left = room.left() + (room.width() - width) / 2;
-    const int baseline = room.top() + (room.height() - metrics.height()) / 2 + metrics.ascent();
+    if (m_placedValid && shown == m_placedText && alignment() == m_placedAlignment)
+        return m_placed;
+    QList<Placed> placed;
+    if (!shown.isEmpty()) {
+        const QFontMetrics metrics(font());
+        const QRect room = contentsRect();
+        // As the label places plain text: the line's advance against the
+        // aligned edge, the line's height centred. The advances are the
+        // characters' own, kept with their images: the count's faces do not
+        // kern digits, and shaping the text again at every new total would
+        // cost more than its paint.
+        int width = 0;
+        for (const QChar c : shown)
+            width += glyph(c).advance;
+        int left = room.left();
+        if (alignment() & Qt::AlignRight)
+            left = room.right() + 1 - width;
+        else if (alignment() & Qt::AlignHCenter)
+            left = room.left() + (room.width() - width) / 2;
+        const int baseline = room.top() + (room.height() - metrics.height()) / 2 + metrics.ascent();
+        int x = left;
+        for (const QChar c : shown) {
+            const Glyph &g = glyph(c);
+            const QSize size = (QSizeF(g.image.size()) / m_glyphRatio).toSize();
+            placed.append({c, QRect(QPoint(x, baseline) + g.offset, size)});
+            x += g.advance;
+        }
+    }
+    if (shown == text()) {
+        m_placedText = shown;
+        m_placedAlignment = alignment();
+        m_placed = placed;
+        m_placedValid = true;
+    }
+    return placed;
+}
+
+void CountLabel::showCount(const QString &shown)
+{
+    const QString before = text();
+    if (shown == before)
+        return;
+    if (!isVisible() || !updatesEnabled()) {
+        setText(shown);
+        return;
+    }
+    const QList<Placed> old = placement(before);
+    // QLabel repaints all of itself for a new text: held back, and only the
+    // characters that are not where they were asked for.
+    setAttribute(Qt::WA_UpdatesDisabled, true);
+    setText(shown);
+    setAttribute(Qt::WA_UpdatesDisabled, false);
+    const QList<Placed> now = placement(shown);
+    QRegion changed;
+    for (const Placed &p : old)
+        if (!now.contains(p))
+            changed += p.rect;
+    for (const Placed &p : now)
+        if (!old.contains(p))
+            changed += p.rect;
+    update(changed);
+}
+
+void CountLabel::resizeEvent(QResizeEvent *event)
+{
+    m_placedValid = false;
+    QLabel::resizeEvent(event);
+}
+
+void CountLabel::paintEvent(QPaintEvent *event)
+{
     QPainter painter(this);
-    for (qsizetype i = 0; i < shown.size(); ++i) {
-        const Glyph &g = glyph(shown.at(i));
-        const int x = left + (i == 0 ? 0 : metrics.horizontalAdvance(shown.left(i)));
-        painter.drawImage(QPoint(x, baseline) + g.offset, g.image);
+    for (const Placed &p : placement(text())) {
+        if (event->rect().intersects(p.rect))
+            painter.drawImage(p.rect.topLeft(), glyph(p.character).image);
     }
 }

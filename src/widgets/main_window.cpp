@@ -7,8 +7,8 @@
 #include "widgets/application.h"
 #include "widgets/count_display.h"
 #include "widgets/count_faces.h"
+#include "widgets/log_view.h"
 #include "widgets/program_icon.h"
-#include "widgets/report_window.h"
 #include "widgets/settings_dialog.h"
 
 #include <QApplication>
@@ -26,6 +26,9 @@ namespace
 // Client area of the window as laid out, and its smallest size.
 constexpr int kClientWidth = 352;
 constexpr int kClientHeight = 268;
+// The count's height at that size: larger, it keeps this share of the height
+// and the log takes the rest (and all the added width).
+constexpr int kCountHeight = kClientHeight - 175;
 constexpr int kMinClientWidth = 352;
 constexpr int kMinClientHeight = 206;
 
@@ -74,7 +77,7 @@ MainWindow::MainWindow(QWidget *parent, const language::Texts &texts)
     m_count->setFont(countFont);
     m_count->setText(QStringLiteral("laCount"));
 
-    m_log = new QPlainTextEdit(this);
+    m_log = new LogView(this);
     m_log->setObjectName(QStringLiteral("Memo1"));
     m_log->setReadOnly(true);
     // A line wider than the log is cut at its right edge.
@@ -85,6 +88,16 @@ MainWindow::MainWindow(QWidget *parent, const language::Texts &texts)
     // sideways to its cursor at the end of the last line when first shown.
     QScrollBar *sideways = m_log->horizontalScrollBar();
     connect(sideways, &QScrollBar::valueChanged, m_log, [sideways] { sideways->setValue(0); });
+    // New lines stay in view unless the person scrolled up, also when a
+    // resize (maximise and restore) moves the scroll range under the view:
+    // the editor itself follows only while its last line is in view.
+    QScrollBar *vertical = m_log->verticalScrollBar();
+    connect(vertical, &QScrollBar::rangeChanged, this, [this, vertical] {
+        if (m_followLog)
+            vertical->setValue(vertical->maximum());
+    });
+    connect(vertical, &QScrollBar::valueChanged, this,
+            [this, vertical](int value) { m_followLog = value >= vertical->maximum(); });
     m_log->setFont(boldFont(11));
     // Nobody edits the log: an undo history would keep every line ever
     // appended or taken off, and grow for as long as the monitor runs.
@@ -131,9 +144,9 @@ void MainWindow::attach(Monitor &monitor, SettingsDialog &settings, AboutWindow 
     fitCount();
 }
 
-void MainWindow::attachReport(ReportWindow &report)
+void MainWindow::setReportOpener(std::function<void()> open)
 {
-    m_report = &report;
+    m_openReport = std::move(open);
 }
 
 void MainWindow::setErrorReport(std::function<void(const QString &)> report)
@@ -176,7 +189,7 @@ QString MainWindow::countText() const
 
 void MainWindow::setCountText(const QString &text)
 {
-    m_count->setText(text);
+    m_count->showCount(text);
 }
 
 void MainWindow::setCaption(const QString &caption)
@@ -299,19 +312,25 @@ void MainWindow::openAbout()
 void MainWindow::openReport()
 {
     // Not modal: it follows the records while the monitor goes on.
-    if (m_report)
-        m_report->open();
+    if (m_openReport)
+        m_openReport();
 }
 
 void MainWindow::layOut()
 {
     const int w = width();
     const int h = height();
-    m_count->setGeometry(8, 4, w - 8 - 7, h - 4 - 171);
-    m_log->setGeometry(8, h - 7 - 158, 257, 158);
-    m_settingsButton->setGeometry(270, h - 164, 75, 25);
-    m_aboutButton->setGeometry(270, h - 124, 75, 25);
-    m_reportButton->setGeometry(270, h - 84, 75, 25);
+    // Smaller than laid out, the count gives up height and the log keeps its
+    // own; larger, both grow, and the buttons stay at the log's top right.
+    const int countHeight =
+        h >= kClientHeight ? (h * kCountHeight + kClientHeight / 2) / kClientHeight : h - 175;
+    const int logTop = 4 + countHeight + 6;
+    const int buttonsLeft = w - 82;
+    m_count->setGeometry(8, 4, w - 8 - 7, countHeight);
+    m_log->setGeometry(8, logTop, buttonsLeft - 5 - 8, h - 7 - logTop);
+    m_settingsButton->setGeometry(buttonsLeft, logTop + 1, 75, 25);
+    m_aboutButton->setGeometry(buttonsLeft, logTop + 41, 75, 25);
+    m_reportButton->setGeometry(buttonsLeft, logTop + 81, 75, 25);
     fitCount();
 }
 

@@ -9,11 +9,11 @@
 #include <functional>
 
 class AboutWindow;
+class CountLabel;
 class Monitor;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class ReportWindow;
 class SettingsDialog;
 
 // The main window: the large count, the event log and two buttons. It shows
@@ -29,8 +29,8 @@ public:
 
     // The monitor it shows and the dialogs its buttons open.
     void attach(Monitor &monitor, SettingsDialog &settings, AboutWindow &about);
-    // The traffic report its "Raport" button opens.
-    void attachReport(ReportWindow &report);
+    // What its "Raport" button does: open the traffic report.
+    void setReportOpener(std::function<void()> open);
     // Closes as after a Yes to the close question, without asking.
     void closeWithoutAsking();
     // Where a settings file that cannot be written is reported; the
@@ -67,10 +67,10 @@ private:
     Monitor *m_monitor = nullptr;
     SettingsDialog *m_settings = nullptr;
     AboutWindow *m_about = nullptr;
-    ReportWindow *m_report = nullptr;
+    std::function<void()> m_openReport;
     std::function<void(const QString &)> m_reportError;
 
-    QLabel *m_count = nullptr;
+    CountLabel *m_count = nullptr;
     QPlainTextEdit *m_log = nullptr;
     QPushButton *m_settingsButton = nullptr;
     QPushButton *m_aboutButton = nullptr;
@@ -79,5 +79,6 @@ private:
     int m_logLines = 0;
     int m_linesToDrop = 0; // taken off the log with the next appended line
     bool m_closeConfirmed = false;
-    QList<int> m_fontIds; // speculum, VeraMoBd, Couriero; -1 when missing
+    bool m_followLog = true; // the log shows its last line with each new one
+    QList<int> m_fontIds;    // speculum, VeraMoBd, Couriero; -1 when missing
 };

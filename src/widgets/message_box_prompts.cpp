@@ -41,9 +41,19 @@ QWidget *MessageBoxPrompts::boxParent() const
 
 bool MessageBoxPrompts::question(const QString &caption, const QString &text)
 {
+    return ask(caption, text, QMessageBox::Yes);
+}
+
+bool MessageBoxPrompts::questionDefaultNo(const QString &caption, const QString &text)
+{
+    return ask(caption, text, QMessageBox::No);
+}
+
+bool MessageBoxPrompts::ask(const QString &caption, const QString &text, int defaultButton)
+{
     QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Yes | QMessageBox::No,
                     boxParent());
-    box.setDefaultButton(QMessageBox::Yes);
+    box.setDefaultButton(QMessageBox::StandardButton(defaultButton));
     return execBox(box) == QMessageBox::Yes;
 }
 

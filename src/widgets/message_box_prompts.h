@@ -15,10 +15,12 @@ public:
     void setParent(QWidget *parent) { m_parent = parent; }
 
     bool question(const QString &caption, const QString &text) override;
+    bool questionDefaultNo(const QString &caption, const QString &text) override;
     void error(const QString &caption, const QString &text) override;
     void fileError(const QString &caption, const QString &text) override;
 
 private:
+    bool ask(const QString &caption, const QString &text, int defaultButton);
     // The window a box belongs to, by the rule above.
     QWidget *boxParent() const;
 

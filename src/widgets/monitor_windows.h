@@ -3,19 +3,21 @@
 #include "monitor/monitor.h"
 #include "widgets/about_window.h"
 #include "widgets/main_window.h"
-#include "widgets/report_window.h"
 #include "widgets/settings_dialog.h"
 
+#include <functional>
 #include <memory>
 
 class Clock;
 class Prompts;
+class ReportWindow;
 
-// The monitor with its three windows, created in the program's order: the
-// main window, the monitor started on it, the settings dialog, the about
-// window, the report window. The monitor does not run when another one writes its files
-// (monitor().isStarted() is false, the error box shown): then the program
-// ends without showing a window.
+// The monitor with its windows, created in the program's order: the main
+// window, the monitor started on it, the settings dialog, the about window;
+// the report window when it is first asked for (it lives in a library of its
+// own, with the charts, which the program loads only then). The monitor does
+// not run when another one writes its files (monitor().isStarted() is false,
+// the error box shown): then the program ends without showing a window.
 class MonitorWindows
 {
 public:
@@ -28,12 +30,17 @@ public:
     Monitor &monitor() { return m_monitor; }
     SettingsDialog &settingsDialog() { return *m_settings; }
     AboutWindow &aboutWindow() { return *m_about; }
-    ReportWindow &reportWindow() { return *m_report; }
+    // What the "Raport" button does.
+    void setReportOpener(std::function<void()> open);
+    // The report window, created on the first call (in the report library).
+    ReportWindow &reportWindow();
 
 private:
     MainWindow m_main;
     Monitor m_monitor;
     std::unique_ptr<SettingsDialog> m_settings;
     std::unique_ptr<AboutWindow> m_about;
-    std::unique_ptr<ReportWindow> m_report;
+    ReportWindow *m_report = nullptr; // a child of the main window
+    Clock &m_clock;
+    RegionalFormat m_format;
 };

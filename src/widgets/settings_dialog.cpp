@@ -351,7 +351,7 @@ void SettingsDialog::chooseFolder()
 
 void SettingsDialog::askToZero()
 {
-    if (m_prompts.question(kBoxCaptionPrefix + m_texts.warning, m_texts.zeroQuestion))
+    if (m_prompts.questionDefaultNo(kBoxCaptionPrefix + m_texts.warning, m_texts.zeroQuestion))
         emit zeroRequested();
 }
 

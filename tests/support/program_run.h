@@ -99,7 +99,7 @@ public:
         if (!m_copied)
             return false;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        if (arguments.contains(QStringLiteral("--headless")) ||
+        if (m_noDisplay || arguments.contains(QStringLiteral("--headless")) ||
             arguments.contains(QStringLiteral("--report"))) {
             env.remove(QStringLiteral("QT_QPA_PLATFORM"));
             env.remove(QStringLiteral("DISPLAY"));
@@ -164,6 +164,10 @@ public:
     // Before start(): standard error is kept for standardError() instead of
     // going to the test's output.
     void keepStandardError() { m_keepErrors = true; }
+    // Before start(): no display at all, whatever the arguments.
+    void withoutDisplay() { m_noDisplay = true; }
+    // What it wrote to standard output (unless piped elsewhere).
+    QByteArray standardOutput() { return m_process.readAllStandardOutput(); }
     QByteArray standardError() { return m_process.readAllStandardError(); }
     qint64 pid() const { return m_process.processId(); }
     // Waits for the program to end by itself; its exit code, -1 when it did
@@ -246,5 +250,6 @@ private:
     std::unique_ptr<CounterFixture> m_counter; // stops after the program has ended
     QProcess m_process;
     bool m_keepErrors = false;
+    bool m_noDisplay = false;
     int m_stdoutReader = -1;
 };

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPaintEvent>
 #include <QtTest>
 
 namespace
@@ -22,6 +23,17 @@ QRect inkOf(QLabel &label, const QColor &colour)
                 box |= QRect(x, y, 1, 1);
     return box;
 }
+
+// The region of every paint of a widget.
+struct PaintSpy : QObject {
+    QList<QRegion> regions;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            regions.append(static_cast<QPaintEvent *>(event)->region());
+        return false;
+    }
+};
 
 struct DisplayFixture {
     CountLabel label;
@@ -55,6 +67,8 @@ private slots:
     void followsTextFontAndColour();
     void alignment_data();
     void alignment();
+    void repaintsWhatChanged_data();
+    void repaintsWhatChanged();
 };
 
 void TestCountLabel::followsTextFontAndColour()
@@ -117,6 +131,69 @@ void TestCountLabel::alignment()
                  qPrintable(QString::number(ink.center().x())));
     else
         QVERIFY2(ink.left() <= slack, qPrintable(QString::number(ink.left())));
+}
+
+void TestCountLabel::repaintsWhatChanged_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("changed"); // characters from the right; -1 all of the new text
+    QTest::newRow("the same total") << "1234"
+                                    << "1234" << 0;
+    QTest::newRow("last digit") << "1233"
+                                << "1234" << 1;
+    QTest::newRow("carried into three digits") << "1299"
+                                               << "1300" << 3;
+    QTest::newRow("one digit more") << "999"
+                                    << "1000" << -1;
+    QTest::newRow("one digit less (zeroed)") << "1000"
+                                             << "0" << -1;
+}
+
+// A new total repaints only the characters that changed; the same total
+// repaints nothing. What shows is the new total either way.
+void TestCountLabel::repaintsWhatChanged()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(int, changed);
+    DisplayFixture d;
+    d.label.setText(before);
+    d.label.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d.label));
+    PaintSpy spy;
+    d.label.installEventFilter(&spy);
+    const QImage beforeImage = d.label.grab().toImage();
+    QCoreApplication::processEvents();
+    spy.regions.clear();
+
+    d.label.showCount(after);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(d.label.text(), after);
+    QRegion painted;
+    for (const QRegion &r : std::as_const(spy.regions))
+        painted += r;
+    d.label.removeEventFilter(&spy);
+    if (changed == 0) {
+        QVERIFY(painted.isEmpty());
+        return;
+    }
+    // Every pixel that differs from the old total was repainted.
+    const QImage afterImage = d.label.grab().toImage();
+    QCOMPARE(afterImage.size(), beforeImage.size());
+    for (int y = 0; y < afterImage.height(); ++y)
+        for (int x = 0; x < afterImage.width(); ++x)
+            if (afterImage.pixel(x, y) != beforeImage.pixel(x, y))
+                QVERIFY2(painted.contains(QPoint(x, y)),
+                         qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+    if (changed > 0) {
+        // No further left than the changed characters (and a glyph's margin).
+        const int changedWidth =
+            QFontMetrics(d.label.font()).horizontalAdvance(after.right(changed));
+        QVERIFY2(painted.boundingRect().left() >= d.label.width() - changedWidth - 8,
+                 qPrintable(QString::number(painted.boundingRect().left())));
+    }
 }
 
 QTEST_MAIN(TestCountLabel)

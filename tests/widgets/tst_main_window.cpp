@@ -32,6 +32,7 @@ private slots:
     void logKeepsTheLast201Lines_data();
     void logKeepsTheLast201Lines();
     void logShowsTheBeginningsOfItsLines();
+    void logFollowsNewLines();
     void everyWindowHasTheProgramIcon_data();
     void everyWindowHasTheProgramIcon();
 };
@@ -43,8 +44,12 @@ void TestMainWindow::layout_data()
     QTest::addColumn<QRect>("geometry");
     const QSize laidOut(352, 268);
     const QSize smallest(352, 206);
-    // The display keeps its distances to all four edges; the log and the
-    // buttons keep theirs to the left and bottom edges.
+    // Smaller than laid out, the display gives up height and the log and the
+    // buttons keep their distance to the bottom edge. Larger (maximised), the
+    // display keeps its share of the height (93 of 268), the log takes the
+    // rest and all the width beside the buttons, which stay at its top right.
+    const QSize larger(500, 400);
+    const QSize maximised(1600, 900);
     QTest::newRow("display as laid out") << laidOut << "laCount" << QRect(8, 4, 337, 93);
     QTest::newRow("log as laid out") << laidOut << "Memo1" << QRect(8, 103, 257, 158);
     QTest::newRow("settings as laid out") << laidOut << "btnUstawienia" << QRect(270, 104, 75, 25);
@@ -52,9 +57,12 @@ void TestMainWindow::layout_data()
     QTest::newRow("display, smallest") << smallest << "laCount" << QRect(8, 4, 337, 31);
     QTest::newRow("log, smallest") << smallest << "Memo1" << QRect(8, 41, 257, 158);
     QTest::newRow("info, smallest") << smallest << "btnInfo" << QRect(270, 82, 75, 25);
-    QTest::newRow("display, larger") << QSize(500, 400) << "laCount" << QRect(8, 4, 485, 225);
-    QTest::newRow("settings, larger")
-        << QSize(500, 400) << "btnUstawienia" << QRect(270, 236, 75, 25);
+    QTest::newRow("display, larger") << larger << "laCount" << QRect(8, 4, 485, 139);
+    QTest::newRow("log, larger") << larger << "Memo1" << QRect(8, 149, 405, 244);
+    QTest::newRow("settings, larger") << larger << "btnUstawienia" << QRect(418, 150, 75, 25);
+    QTest::newRow("display, maximised") << maximised << "laCount" << QRect(8, 4, 1585, 312);
+    QTest::newRow("log, maximised") << maximised << "Memo1" << QRect(8, 322, 1505, 571);
+    QTest::newRow("report, maximised") << maximised << "btnRaport" << QRect(1518, 403, 75, 25);
 }
 
 void TestMainWindow::layout()
@@ -84,9 +92,9 @@ void TestMainWindow::digitsFitTheDisplay_data()
     QTest::addColumn<bool>("asHighAsTheDisplay"); // else six digits fill its width
     QTest::newRow("smallest") << QSize(300, 100) << QSize(337, 31) << true;
     QTest::newRow("wide and low") << QSize(1000, 250) << QSize(985, 75) << true;
-    QTest::newRow("640 x 480") << QSize(640, 480) << QSize(625, 305) << false;
-    QTest::newRow("800 x 600") << QSize(800, 600) << QSize(785, 425) << false;
-    QTest::newRow("narrow and tall") << QSize(352, 700) << QSize(337, 525) << false;
+    QTest::newRow("640 x 480") << QSize(640, 480) << QSize(625, 167) << true;
+    QTest::newRow("800 x 600") << QSize(800, 600) << QSize(785, 208) << true;
+    QTest::newRow("narrow and tall") << QSize(352, 700) << QSize(337, 243) << false;
 }
 
 void TestMainWindow::digitsFitTheDisplay()
@@ -289,6 +297,71 @@ void TestMainWindow::logShowsTheBeginningsOfItsLines()
     events.add(QStringLiteral("2007-05-14 12:00:00 - 1 - 1"));
     QCoreApplication::processEvents();
     QVERIFY(beginningsShow());
+}
+
+// New lines come into view, also after the window was maximised and restored
+// (which moves the scroll range under the view), until the person scrolls
+// up; scrolled back to the end, the log follows again.
+void TestMainWindow::logFollowsNewLines()
+{
+    WindowsFixture f;
+    f.start();
+    MainWindow &w = f.mainWindow();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto *log = f.mainControl<QPlainTextEdit>("Memo1");
+    QScrollBar *bar = log->verticalScrollBar();
+    RecordedFileErrors errors;
+    const RegionalFormat format = isoFormat();
+    EventLog events(f.clock, format, w, f.monitor().files(), errors);
+    int added = 0;
+    const auto add = [&](int lines) {
+        for (int i = 0; i < lines; ++i)
+            events.add(QStringLiteral("2007-05-14 12:00:00 - %1 - 1").arg(++added));
+        QCoreApplication::processEvents();
+    };
+    const auto lastLineShows = [&] {
+        const QRect last = log->cursorRect(QTextCursor(log->document()->lastBlock()));
+        return last.top() >= 0 && last.bottom() <= log->viewport()->height();
+    };
+
+    add(230); // past the 201 lines kept: the oldest go as new ones come
+    QVERIFY(lastLineShows());
+    // Full, a line in and the oldest out leave the scroll bar as it was: it
+    // does not repaint.
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } barPaints;
+    bar->installEventFilter(&barPaints);
+    add(1);
+    add(1);
+    QCOMPARE(barPaints.paints, 0);
+    QVERIFY(lastLineShows());
+    bar->removeEventFilter(&barPaints);
+    w.showMaximized();
+    QTRY_VERIFY(log->height() > 158);
+    add(1);
+    QVERIFY(lastLineShows());
+    w.showNormal();
+    QTRY_COMPARE(log->height(), 158);
+    add(1);
+    QVERIFY(lastLineShows());
+
+    // The lines in view stay (the oldest lines still go above them).
+    bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+    const auto topLine = [&] { return log->cursorForPosition(QPoint(2, 2)).block().text(); };
+    const QString inView = topLine();
+    add(3);
+    QCOMPARE(topLine(), inView);
+    QVERIFY(!lastLineShows());
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    add(1);
+    QVERIFY(lastLineShows());
 }
 
 void TestMainWindow::everyWindowHasTheProgramIcon_data()

@@ -11,6 +11,7 @@
 #include <QDeadlineTimer>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <functional>
@@ -56,6 +57,7 @@ private slots:
     void qtButtonTexts_data();
     void qtButtonTexts();
     void boxesOverTheWindowInUse();
+    void enterTakesTheSafeAnswer();
     void titleFits();
 };
 
@@ -170,6 +172,47 @@ void TestMessageBoxPrompts::boxesOverTheWindowInUse()
     QCOMPARE(boxes, QStringList({QStringLiteral("Wyzerować licznik?: FUstaw"),
                                  QStringLiteral("Licznik nie został wyzerowany!: FUstaw"),
                                  QStringLiteral("Plik: none")}));
+}
+
+// Enter on the zeroing question keeps the counter ("Nie" is its default);
+// on the close question it stops recording ("Tak"), as it always has.
+void TestMessageBoxPrompts::enterTakesTheSafeAnswer()
+{
+    TempFolder folder;
+    folder.writeSettings({});
+    ManualClock clock;
+    MessageBoxPrompts prompts;
+    MonitorWindows windows(clock, prompts, folder.environment(), isoFormat(),
+                           [] { return QStringList{QStringLiteral("COM1")}; });
+    for (QTimer *t : windows.monitor().findChildren<QTimer *>())
+        t->stop();
+    prompts.setParent(&windows.mainWindow());
+    windows.mainWindow().show();
+    SettingsDialog &dialog = windows.settingsDialog();
+    QSignalSpy zeroings(&dialog, &SettingsDialog::zeroRequested);
+
+    QString zeroDefault;
+    int boxes = 0;
+    QTimer::singleShot(0, &dialog, [&] {
+        whenBoxShown([&](QMessageBox *question) {
+            ++boxes;
+            zeroDefault = question->defaultButton()->text().remove(u'&');
+            QTest::keyClick(question, Qt::Key_Return);
+        });
+        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("btnZerowanie")),
+                          Qt::LeftButton);
+        dialog.reject();
+    });
+    QTest::mouseClick(windows.mainWindow().findChild<QPushButton *>(QStringLiteral("btnUstawienia"),
+                                                                    Qt::FindDirectChildrenOnly),
+                      Qt::LeftButton);
+    QCOMPARE(boxes, 1); // the question only: no zeroing, so no failure box
+    QCOMPARE(zeroDefault, QStringLiteral("Nie"));
+    QCOMPARE(zeroings.size(), 0);
+
+    whenBoxShown([](QMessageBox *question) { QTest::keyClick(question, Qt::Key_Return); });
+    QVERIFY(prompts.question(QStringLiteral("TALVIK90 v2.2.9"),
+                             QStringLiteral("Przerwać rejestrację?")));
 }
 
 // A window manager cuts a title wider than the box; the box makes room for it.

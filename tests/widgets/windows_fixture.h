@@ -8,6 +8,7 @@
 #include "settings/profile_file.h"
 #include "support/test_support.h"
 #include "widgets/monitor_windows.h"
+#include "widgets/report_window.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -47,6 +48,8 @@ struct WindowsFixture : TempFolder {
         windows = std::make_unique<MonitorWindows>(clock, prompts, environment(), isoFormat(),
                                                    [this] { return ports; });
         mainWindow().setErrorReport([this](const QString &text) { errorReports.append(text); });
+        // The program loads the report window's library here; the tests link it.
+        windows->setReportOpener([this] { windows->reportWindow().open(); });
         if (ticks == Ticks::Stopped)
             stopTicks();
     }

@@ -1,0 +1,59 @@
+// The window piece: the monitor with its windows.
+
+#include "app/parts.h"
+#include "base/app_info.h"
+#include "base/clock.h"
+#include "base/environment.h"
+#include "base/regional_format.h"
+#include "base/shutdown_signals.h"
+#include "widgets/application.h"
+#include "widgets/message_box_prompts.h"
+#include "widgets/monitor_windows.h"
+
+#include <cstdio>
+#include <memory>
+
+extern "C" Q_DECL_EXPORT int talvik90_window_main(int argc, char **argv)
+{
+    Application app(argc, argv);
+    app.setApplicationName(kApplicationTitle);
+
+    // Caught from the start: a signal that comes during start-up is handled
+    // once the event loop runs.
+    ShutdownSignals shutdownSignals;
+    SystemClock clock;
+    MessageBoxPrompts prompts;
+    MonitorWindows windows(clock, prompts, Environment::fromSystem(), RegionalFormat::fromSystem(),
+                           {}, app.languageTexts());
+    prompts.setParent(&windows.mainWindow());
+    // Another monitor writes these files: the error box has been shown.
+    if (!windows.monitor().isStarted())
+        return 1;
+
+    QObject::connect(&shutdownSignals, &ShutdownSignals::requested, &windows.mainWindow(),
+                     &MainWindow::closeWithoutAsking);
+
+    // The report window (and its charts) loads with the first "Raport".
+    windows.setReportOpener([&windows] {
+        if (auto open = reinterpret_cast<parts::OpenReport>(
+                parts::entry(parts::kReport, parts::kOpenReport)))
+            open(windows);
+    });
+
+    // [Mqtt] and [Http]: records, state and events to a broker, live status.
+    std::unique_ptr<parts::Publisher> publishing;
+    if (parts::publishingWanted(windows.monitor().settingsPath())) {
+        if (auto start = reinterpret_cast<parts::StartPublishing>(
+                parts::entry(parts::kPublishing, parts::kStartPublishing)))
+            publishing.reset(
+                start(windows.monitor(), RegionalFormat::fromSystem(), [](const QString &line) {
+                    std::fprintf(stderr, "talvik90: %s\n", line.toLocal8Bit().constData());
+                }));
+    }
+
+    windows.mainWindow().show();
+    const int code = app.exec();
+    if (publishing)
+        publishing->finish(QDeadlineTimer(1000));
+    return code;
+}
