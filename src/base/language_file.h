@@ -8,12 +8,13 @@
 #include <utility>
 #include <vector>
 
-// "lang.dat": Windows-1250 text whose line n replaces the text of slot n.
+// "lang.dat": Windows-1250 (or UTF-8, when saved so: textencoding::detect)
+// text whose line n replaces the text of slot n.
 namespace language
 {
 
 // Lines of the text: ended by CR LF, LF or CR (the last needs none); a zero
-// byte ends the text. No byte-order mark is recognised.
+// byte ends the text. A UTF-8 byte-order mark is dropped.
 QStringList splitLines(const QByteArray &bytes);
 
 // The lines of "lang.dat" in the current directory; nothing when the file is
