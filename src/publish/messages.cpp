@@ -33,12 +33,15 @@ QByteArray record(const Record &r, const QString &location, int periodSeconds)
 
 QByteArray state(const State &s)
 {
-    const QJsonObject o{
-        {QStringLiteral("total"), s.total},
+    QJsonObject o{
         {QStringLiteral("link"), s.linkUp ? QStringLiteral("up") : QStringLiteral("down")},
         {QStringLiteral("last_record"),
          s.lastRecord.isValid() ? QJsonValue(isoTime(s.lastRecord)) : QJsonValue()},
         {QStringLiteral("version"), s.version}};
+    if (s.total)
+        o.insert(QStringLiteral("total"), *s.total);
+    if (s.lastIncrement)
+        o.insert(QStringLiteral("last_increment"), *s.lastIncrement);
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
@@ -67,42 +70,53 @@ QByteArray event(MonitorEvent kind, const QDateTime &time, const QString &text)
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
-QList<Discovery> discovery(const MqttSettings &mqtt, const QString &location)
+QList<Discovery> discovery(const MqttSettings &mqtt, const QString &location,
+                           const QString &version)
 {
     const QString id = mqtt.counterId;
+    const QString base = mqtt.uniqueBase();
     const QString name = location.trimmed().isEmpty() ? id : location.trimmed();
-    const QJsonObject device{
-        {QStringLiteral("identifiers"), QJsonArray{QStringLiteral("talvik90_") + id}},
-        {QStringLiteral("name"), QStringLiteral("TALVIK90 ") + name},
-        {QStringLiteral("manufacturer"), QStringLiteral("Quendrix")},
-        {QStringLiteral("model"), QStringLiteral("TALVIK90")}};
+    const QJsonObject device{{QStringLiteral("identifiers"), QJsonArray{base}},
+                             {QStringLiteral("name"), QStringLiteral("TALVIK90 ") + name},
+                             {QStringLiteral("manufacturer"), QStringLiteral("Quendrix")},
+                             {QStringLiteral("model"), QStringLiteral("TALVIK90")},
+                             {QStringLiteral("sw_version"), version}};
     const QString availability = mqtt.topic(QStringLiteral("availability"));
-    auto entity = [&](const QString &suffix, const QString &entityName) {
-        return QJsonObject{{QStringLiteral("name"), entityName},
-                           {QStringLiteral("unique_id"), QStringLiteral("talvik90_") + id + suffix},
-                           {QStringLiteral("object_id"), id + suffix},
-                           {QStringLiteral("availability_topic"), availability},
-                           {QStringLiteral("payload_available"), QStringLiteral("online")},
-                           {QStringLiteral("payload_not_available"), QStringLiteral("offline")},
-                           {QStringLiteral("device"), device}};
+    auto entity = [&](const QString &domain, const QString &suffix, const QString &entityName) {
+        const QString uniqueId = base + suffix;
+        return QJsonObject{
+            {QStringLiteral("name"), entityName},
+            {QStringLiteral("unique_id"), uniqueId},
+            {QStringLiteral("default_entity_id"), domain + u'.' + uniqueId.toLower()},
+            {QStringLiteral("availability_topic"), availability},
+            {QStringLiteral("payload_available"), QStringLiteral("online")},
+            {QStringLiteral("payload_not_available"), QStringLiteral("offline")},
+            {QStringLiteral("device"), device}};
     };
+    const QString sensor = QStringLiteral("sensor");
+    const QString binarySensor = QStringLiteral("binary_sensor");
 
-    QJsonObject total = entity(QStringLiteral("_total"), QStringLiteral("Total"));
+    // Without a reading the state has no total: the template then keeps the
+    // sensor's value as it was.
+    QJsonObject total = entity(sensor, QStringLiteral("_total"), QStringLiteral("Total"));
     total.insert(QStringLiteral("state_topic"), mqtt.topic(QStringLiteral("state")));
     total.insert(QStringLiteral("value_template"), QStringLiteral("{{ value_json.total }}"));
     total.insert(QStringLiteral("state_class"), QStringLiteral("total_increasing"));
     total.insert(QStringLiteral("unit_of_measurement"), QStringLiteral("persons"));
     total.insert(QStringLiteral("icon"), QStringLiteral("mdi:account-multiple"));
 
-    QJsonObject increment = entity(QStringLiteral("_increment"), QStringLiteral("Last period"));
-    increment.insert(QStringLiteral("state_topic"), mqtt.topic(QStringLiteral("record")));
+    // From the retained state: Home Assistant has it again after a restart.
+    QJsonObject increment =
+        entity(sensor, QStringLiteral("_increment"), QStringLiteral("Last period"));
+    increment.insert(QStringLiteral("state_topic"), mqtt.topic(QStringLiteral("state")));
     increment.insert(QStringLiteral("value_template"),
-                     QStringLiteral("{{ value_json.increment }}"));
+                     QStringLiteral("{{ value_json.last_increment }}"));
     increment.insert(QStringLiteral("state_class"), QStringLiteral("measurement"));
     increment.insert(QStringLiteral("unit_of_measurement"), QStringLiteral("persons"));
     increment.insert(QStringLiteral("icon"), QStringLiteral("mdi:walk"));
 
-    QJsonObject link = entity(QStringLiteral("_link"), QStringLiteral("Counter link"));
+    QJsonObject link =
+        entity(binarySensor, QStringLiteral("_link"), QStringLiteral("Counter link"));
     link.insert(QStringLiteral("state_topic"), mqtt.topic(QStringLiteral("state")));
     link.insert(QStringLiteral("value_template"), QStringLiteral("{{ value_json.link }}"));
     link.insert(QStringLiteral("payload_on"), QStringLiteral("up"));
@@ -110,9 +124,20 @@ QList<Discovery> discovery(const MqttSettings &mqtt, const QString &location)
     link.insert(QStringLiteral("device_class"), QStringLiteral("connectivity"));
 
     auto doc = [](const QJsonObject &o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); };
-    return {{QStringLiteral("homeassistant/sensor/%1_total/config").arg(id), doc(total)},
-            {QStringLiteral("homeassistant/sensor/%1_increment/config").arg(id), doc(increment)},
-            {QStringLiteral("homeassistant/binary_sensor/%1_link/config").arg(id), doc(link)}};
+    auto topic = [&](const QString &domain, const QString &suffix) {
+        return QStringLiteral("homeassistant/%1/%2/config").arg(domain, base + suffix);
+    };
+    return {{topic(sensor, QStringLiteral("_total")), doc(total)},
+            {topic(sensor, QStringLiteral("_increment")), doc(increment)},
+            {topic(binarySensor, QStringLiteral("_link")), doc(link)}};
+}
+
+QStringList formerDiscoveryTopics(const MqttSettings &mqtt)
+{
+    const QString id = mqtt.counterId;
+    return {QStringLiteral("homeassistant/sensor/%1_total/config").arg(id),
+            QStringLiteral("homeassistant/sensor/%1_increment/config").arg(id),
+            QStringLiteral("homeassistant/binary_sensor/%1_link/config").arg(id)};
 }
 
 } // namespace messages

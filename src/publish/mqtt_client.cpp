@@ -6,6 +6,7 @@
 #include <QSocketNotifier>
 
 #include <mosquitto.h>
+#include <mqtt_protocol.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -19,6 +20,8 @@ namespace
 constexpr int kMiscTickMs = 1000;
 constexpr int kMaxBackOffSeconds = 10;
 constexpr int kMaxInflight = 32;
+constexpr qint64 kShortConnectionMs = 20000;
+constexpr int kShortConnectionsForTakeover = 2;
 
 void initLibrary()
 {
@@ -69,6 +72,12 @@ MqttClient::~MqttClient()
     closeInstance();
 }
 
+int MqttClient::takeOverBackOffSeconds(int times)
+{
+    // A minute, doubling to an hour: two monitors under one id never flap.
+    return std::min(3600, 60 << std::clamp(times - 1, 0, 6));
+}
+
 int MqttClient::backOffSeconds(int failures)
 {
     if (failures <= 0)
@@ -88,7 +97,9 @@ mosquitto *MqttClient::newInstance() const
                                     const_cast<MqttClient *>(this));
     if (!mosq)
         return nullptr;
-    mosquitto_int_option(mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+    // MQTT 5: the broker says why it closes a connection (a takeover).
+    mosquitto_int_option(mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
+    mosquitto_disconnect_v5_callback_set(mosq, &MqttClient::onDisconnect);
     mosquitto_max_inflight_messages_set(mosq, kMaxInflight);
     mosquitto_connect_callback_set(mosq, &MqttClient::onConnect);
     mosquitto_publish_callback_set(mosq, &MqttClient::onPublish);
@@ -244,6 +255,27 @@ void MqttClient::drop(int rc, const QString &given)
     if (m_stopped)
         return;
     m_failures = wasConnected ? 1 : m_failures + 1;
+    // A broker that does not say "session taken over" (mosquitto 2.0.11
+    // does not) only closes the connection: a connection it closes within
+    // seconds, again and again while every new attempt is accepted at once,
+    // is another client taking this id in turn.
+    if (wasConnected) {
+        const bool closedByBroker =
+            rc == MOSQ_ERR_CONN_LOST || rc == MOSQ_ERR_ERRNO || rc == MOSQ_ERR_NO_CONN;
+        if (closedByBroker && m_connectedSince.isValid() &&
+            m_connectedSince.elapsed() < kShortConnectionMs)
+            ++m_shortConnections;
+        else
+            m_shortConnections = 0;
+        if (m_shortConnections >= kShortConnectionsForTakeover)
+            m_takenOver = true;
+    }
+    if (m_takenOver) {
+        m_takenOver = false;
+        m_retry.start(takeOverBackOffSeconds(++m_takeovers) * 1000);
+        emit takenOver();
+        return;
+    }
     m_retry.start(backOffSeconds(m_failures) * 1000);
     if (refusal)
         emit refused(reason);
@@ -305,11 +337,12 @@ void MqttClient::onConnect(mosquitto *, void *self, int rc)
 {
     auto *client = static_cast<MqttClient *>(self);
     if (rc != 0) {
-        client->m_refusal = QString::fromUtf8(mosquitto_connack_string(rc));
+        client->m_refusal = QString::fromUtf8(mosquitto_reason_string(rc));
         return;
     }
     client->m_connected = true;
     client->m_failures = 0;
+    client->m_connectedSince.start();
     // Out of the library's call: the receivers publish. Nothing of an
     // instance that is gone by then counts.
     const quint64 generation = client->m_generation;
@@ -318,6 +351,22 @@ void MqttClient::onConnect(mosquitto *, void *self, int rc)
         [client, generation] {
             if (client->m_connected && client->m_generation == generation)
                 emit client->connected();
+        },
+        Qt::QueuedConnection);
+}
+
+void MqttClient::onDisconnect(mosquitto *, void *self, int rc, const mqtt5__property *)
+{
+    if (rc != MQTT_RC_SESSION_TAKEN_OVER)
+        return;
+    auto *client = static_cast<MqttClient *>(self);
+    client->m_takenOver = true;
+    const quint64 generation = client->m_generation;
+    QMetaObject::invokeMethod(
+        client,
+        [client, generation] {
+            if (client->m_generation == generation)
+                client->drop(MOSQ_ERR_CONN_LOST, QStringLiteral("session taken over"));
         },
         Qt::QueuedConnection);
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -10,6 +11,7 @@
 #include <memory>
 
 struct mosquitto;
+struct mqtt5__property;
 class QSocketNotifier;
 
 // An MQTT 3.1.1 client on libmosquitto, driven by Qt's event loop: the
@@ -54,6 +56,8 @@ public:
 
     // Seconds before the next attempt after `failures` failed ones in a row.
     static int backOffSeconds(int failures);
+    // Seconds before the next attempt after the `times`-th takeover.
+    static int takeOverBackOffSeconds(int times);
 
 signals:
     void connected();
@@ -64,6 +68,12 @@ signals:
     // The broker refused: bad user or password, not authorised, or TLS
     // (certificate or host name not verified).
     void refused(const QString &reason);
+    // The broker handed this client id to another connection (MQTT 5
+    // "session taken over", or the connection closed by the broker soon after
+    // it was made, twice in a row): another program publishes under
+    // the same id.
+    // The next attempt waits longer each time (takeOverBackOffSeconds).
+    void takenOver();
     void acknowledged(int messageId);
 
 private:
@@ -81,6 +91,7 @@ private:
 
     static void onConnect(mosquitto *, void *self, int rc);
     static void onPublish(mosquitto *, void *self, int mid);
+    static void onDisconnect(mosquitto *, void *self, int rc, const mqtt5__property *);
 
     Options m_options;
     mosquitto *m_mosq = nullptr;
@@ -95,4 +106,8 @@ private:
     bool m_stopped = false;
     int m_failures = 0;
     QString m_refusal; // set by a refusing CONNACK
+    bool m_takenOver = false;
+    int m_takeovers = 0;
+    QElapsedTimer m_connectedSince;
+    int m_shortConnections = 0; // closed by the broker soon after connecting, in a row
 };

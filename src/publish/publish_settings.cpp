@@ -24,6 +24,25 @@ QString MqttSettings::topic(const QString &leaf) const
     return topicPrefix + u'/' + counterId + u'/' + leaf;
 }
 
+namespace
+{
+const QString kDefaultPrefix = QStringLiteral("talvik90");
+} // namespace
+
+QString MqttSettings::uniqueBase() const
+{
+    if (topicPrefix == kDefaultPrefix)
+        return QStringLiteral("talvik90_") + counterId;
+    return QStringLiteral("talvik90_") + topicSafeId(topicPrefix) + u'_' + counterId;
+}
+
+QString MqttSettings::clientId() const
+{
+    if (topicPrefix == kDefaultPrefix)
+        return QStringLiteral("talvik90-") + counterId;
+    return QStringLiteral("talvik90-") + topicSafeId(topicPrefix) + u'-' + counterId;
+}
+
 QString topicSafeId(const QString &text)
 {
     QString out;
@@ -71,7 +90,15 @@ PublishSettings loadPublishSettings(const QString &path, const QString &location
     m.keepAliveSeconds = readInteger(path, kMqttSection, kKeepAlive, 60);
 
     s.http.listen = readString(path, kHttpSection, kListen, QStringLiteral("127.0.0.1")).trimmed();
-    s.http.port = readInteger(path, kHttpSection, kPort, 0);
+    const QString httpPort = readString(path, kHttpSection, kPort, QString()).trimmed();
+    if (!httpPort.isEmpty()) {
+        const std::optional<qint32> port = parseInteger(httpPort);
+        if (port && *port >= 0 && *port <= 65535)
+            s.http.port = *port;
+        else
+            s.httpProblem =
+                QStringLiteral("[Http] Port \"%1\" is no TCP port (1 to 65535)").arg(httpPort);
+    }
 
     if (m.enabled()) {
         if (m.port < 1 || m.port > 65535)
@@ -84,7 +111,5 @@ PublishSettings loadPublishSettings(const QString &path, const QString &location
             s.mqttProblem = QStringLiteral("[Mqtt] KeepAlive %1 is not 5 to 65535 seconds")
                                 .arg(m.keepAliveSeconds);
     }
-    if (s.http.port < 0 || s.http.port > 65535)
-        s.http.port = 0;
     return s;
 }

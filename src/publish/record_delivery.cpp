@@ -40,6 +40,7 @@ RecordDelivery::RecordDelivery(MqttClient &client, Config config, const Regional
     connect(&m_client, &MqttClient::connectionLost, this, &RecordDelivery::connectionLost);
     connect(&m_client, &MqttClient::unreachable, this, &RecordDelivery::connectionLost);
     connect(&m_client, &MqttClient::refused, this, &RecordDelivery::connectionLost);
+    connect(&m_client, &MqttClient::takenOver, this, &RecordDelivery::connectionLost);
     connect(&m_client, &MqttClient::acknowledged, this, &RecordDelivery::acknowledged);
 }
 
