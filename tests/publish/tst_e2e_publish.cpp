@@ -156,6 +156,7 @@ private slots:
     void noFalseTotals();
     void twoSitesOneLocation();
     void sameIdTakenOver();
+    void renameKeepsCounterId();
 };
 
 // One record message per daily row with the row's figures and its time with
@@ -492,6 +493,47 @@ void TestE2ePublish::sameIdTakenOver()
              QByteArray("online"));
     QCOMPARE(first.terminate(), 0);
     QCOMPARE(second.terminate(), 0);
+}
+
+// Once publishing has begun under an id, the settings keep it: the
+// location renamed, the records go on under the old id, the files take the
+// new name.
+void TestE2ePublish::renameKeepsCounterId()
+{
+    MosquittoBroker broker;
+    QVERIFY(broker.start());
+    Subscriber sub(broker.port(), {QStringLiteral("talvik90/+/record")}, QStringLiteral("rename"));
+    QVERIFY(sub.started());
+    ProgramRun run;
+    QVERIFY(startProgram(run, broker.port()));
+    QTRY_VERIFY_WITH_TIMEOUT(recordTimes(sub).size() >= 2, 60000);
+    const QString ini = run.path(QStringLiteral("bin/talvik90.ini"));
+    auto iniText = [&] {
+        QFile f(ini);
+        return f.open(QIODevice::ReadOnly) ? cp1250::decode(f.readAll()) : QString();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(iniText().contains(QStringLiteral("Counter=Wejscie_A")), 10000);
+    QCOMPARE(run.terminate(), 0);
+
+    // Renamed as a person would, in an editor.
+    QString text = iniText();
+    text.replace(QStringLiteral("Lokalizacja=Wej"),
+                 QStringLiteral("Lokalizacja=Hala B, dawniej Wej"));
+    {
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(cp1250::encode(text));
+    }
+    const qsizetype before = recordTimes(sub).size();
+    QVERIFY(run.start({QStringLiteral("--headless")}));
+    QTRY_VERIFY_WITH_TIMEOUT(recordTimes(sub).size() >= before + 3, 60000);
+    QVERIFY(sub.on(QStringLiteral("talvik90/Hala_B_dawniej_Wejscie_A/record")).isEmpty());
+    const QJsonObject last = json(sub.on(kTopic + QStringLiteral("record")).last().payload);
+    QCOMPARE(last.value(QStringLiteral("location")).toString(),
+             QStringLiteral("Hala B, dawniej Wejście A"));
+    QTRY_VERIFY_WITH_TIMEOUT(!run.outFiles(QStringLiteral("Hala B, dawniej*.csv")).isEmpty(),
+                             10000);
+    QCOMPARE(run.terminate(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestE2ePublish)
