@@ -51,6 +51,7 @@ int main(int argc, char **argv)
     Publishing publishing(windows.monitor(), RegionalFormat::fromSystem(), [](const QString &line) {
         std::fprintf(stderr, "talvik90: %s\n", line.toLocal8Bit().constData());
     });
+    windows.settingsDialog().attachPublishing(publishing);
 
     windows.mainWindow().show();
     const int code = app.exec();

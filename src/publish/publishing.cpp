@@ -138,6 +138,16 @@ void Publishing::startHttp()
                    .arg(h.port));
 }
 
+QString Publishing::settingsPath() const
+{
+    return m_monitor.settingsPath();
+}
+
+QString Publishing::location() const
+{
+    return m_monitor.settings().location;
+}
+
 quint16 Publishing::httpPort() const
 {
     return m_http ? m_http->port() : 0;

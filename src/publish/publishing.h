@@ -48,6 +48,12 @@ public:
 
     bool isPublishing() const { return m_client != nullptr; }
     const PublishSettings &settings() const { return m_settings; }
+    // The settings file that holds [Mqtt] and [Http], and the location in
+    // force (the counter id's default).
+    QString settingsPath() const;
+    QString location() const;
+    // The location publishing started with (records, daily file names).
+    QString publishedLocation() const { return m_location; }
     PublishStatus status() const { return m_status; }
     // What the state message and the status endpoint show now.
     StatusSnapshot snapshot();
