@@ -26,8 +26,10 @@ void *entry(const char *file, const char *symbol)
 bool publishingWanted(const QString &settingsPath)
 {
     using namespace publishkeys;
+    // A [Http] Port that is no port loads publishing too, which says so.
+    const QString httpPort = profile::readString(settingsPath, kHttpSection, kPort, QString());
     return !profile::readString(settingsPath, kMqttSection, kHost, QString()).trimmed().isEmpty() ||
-           profile::readInteger(settingsPath, kHttpSection, kPort, 0) > 0;
+           (!httpPort.trimmed().isEmpty() && httpPort.trimmed() != u"0");
 }
 
 } // namespace parts

@@ -6,12 +6,13 @@
 #include "base/environment.h"
 #include "base/regional_format.h"
 #include "base/shutdown_signals.h"
+#include "publish/publishing.h"
 #include "widgets/application.h"
 #include "widgets/message_box_prompts.h"
 #include "widgets/monitor_windows.h"
+#include "widgets/settings_dialog.h"
 
 #include <cstdio>
-#include <memory>
 
 extern "C" Q_DECL_EXPORT int talvik90_window_main(int argc, char **argv)
 {
@@ -41,19 +42,15 @@ extern "C" Q_DECL_EXPORT int talvik90_window_main(int argc, char **argv)
     });
 
     // [Mqtt] and [Http]: records, state and events to a broker, live status.
-    std::unique_ptr<parts::Publisher> publishing;
-    if (parts::publishingWanted(windows.monitor().settingsPath())) {
-        if (auto start = reinterpret_cast<parts::StartPublishing>(
-                parts::entry(parts::kPublishing, parts::kStartPublishing)))
-            publishing.reset(
-                start(windows.monitor(), RegionalFormat::fromSystem(), [](const QString &line) {
-                    std::fprintf(stderr, "talvik90: %s\n", line.toLocal8Bit().constData());
-                }));
-    }
+    // Made also when neither is set: the settings' publishing page shows its
+    // status and starts it when OK sets it.
+    Publishing publishing(windows.monitor(), RegionalFormat::fromSystem(), [](const QString &line) {
+        std::fprintf(stderr, "talvik90: %s\n", line.toLocal8Bit().constData());
+    });
+    windows.settingsDialog().attachPublishing(publishing);
 
     windows.mainWindow().show();
     const int code = app.exec();
-    if (publishing)
-        publishing->finish(QDeadlineTimer(1000));
+    publishing.finish(QDeadlineTimer(1000));
     return code;
 }

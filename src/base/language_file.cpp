@@ -1,7 +1,7 @@
 #include "language_file.h"
 
-#include "base/cp1250.h"
 #include "base/regular_file.h"
+#include "base/text_encoding.h"
 
 namespace language
 {
@@ -78,6 +78,7 @@ QStringList splitLines(const QByteArray &bytes)
 {
     const qsizetype end = bytes.indexOf('\0');
     const QByteArray text = end < 0 ? bytes : bytes.left(end);
+    const textencoding::Encoding encoding = textencoding::detect(text);
     QStringList lines;
     qsizetype start = 0;
     const qsizetype n = text.size();
@@ -85,13 +86,13 @@ QStringList splitLines(const QByteArray &bytes)
         const char c = text.at(i);
         if (c != '\r' && c != '\n')
             continue;
-        lines.append(cp1250::decode(text.mid(start, i - start)));
+        lines.append(textencoding::decode(text.mid(start, i - start), encoding));
         if (c == '\r' && i + 1 < n && text.at(i + 1) == '\n')
             ++i;
         start = i + 1;
     }
     if (start < n)
-        lines.append(cp1250::decode(text.mid(start)));
+        lines.append(textencoding::decode(text.mid(start), encoding));
     return lines;
 }
 

@@ -7,9 +7,9 @@
 #include <optional>
 #include <span>
 
-// "lang.dat": Windows-1250 text whose line n replaces the built-in text of
-// line n of the table below. Read once at start; every window takes its texts
-// from what was read.
+// "lang.dat": Windows-1250 (or UTF-8, when saved so: textencoding::detect)
+// text whose line n replaces the built-in text of line n of the table below.
+// Read once at start; every window takes its texts from what was read.
 namespace language
 {
 
@@ -126,7 +126,7 @@ private:
 };
 
 // Lines of the text: ended by CR LF, LF or CR (the last needs none); a zero
-// byte ends the text. No byte-order mark is recognised.
+// byte ends the text. A UTF-8 byte-order mark is dropped.
 QStringList splitLines(const QByteArray &bytes);
 
 // The lines of the file; nothing when it is missing or cannot be read.

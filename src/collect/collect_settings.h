@@ -8,8 +8,9 @@
 #include <QString>
 #include <QStringList>
 
-// The collector's own settings: an INI file (UTF-8, QSettings' format) whose
-// values the command line may override. Secrets stay out of it: the broker's
+// The collector's own settings: an INI file by the monitor's rule
+// (base/ini_text.h: UTF-8 or Windows-1250, comments after " ;", "," and ";"
+// kept in values) whose values the command line may override. Secrets stay out of it: the broker's
 // password comes from a file only its owner may read (as the monitor's
 // [Mqtt] PasswordFile), the database's from libpq's own password file
 // (passfile= in the connection string, or PGPASSFILE).

@@ -25,6 +25,8 @@ using namespace std::chrono_literals;
 constexpr int kTickMs = 1000;
 constexpr int kTlsTickMs = 250; // TLS may hold decrypted bytes the socket no longer shows
 constexpr int kMaxPacketsPerRead = 2000;
+constexpr qint64 kShortConnectionMs = 20000;
+constexpr int kShortConnectionsForTakeover = 2;
 
 void initLibrary()
 {
@@ -106,6 +108,10 @@ mosquitto *Client::newInstance(QString *problem)
     mosquitto_connect_v5_callback_set(
         mosq, [](mosquitto *, void *self, int rc, int, const mosquitto_property *) {
             static_cast<Client *>(self)->m_connackCode = rc;
+        });
+    mosquitto_disconnect_v5_callback_set(
+        mosq, [](mosquitto *, void *self, int rc, const mosquitto_property *) {
+            static_cast<Client *>(self)->m_disconnectCode = rc;
         });
     mosquitto_publish_callback_set(mosq, [](mosquitto *, void *self, int mid) {
         static_cast<Client *>(self)->m_acknowledged.append(mid);
@@ -284,6 +290,13 @@ void Client::writeReady()
 void Client::afterLibraryCall()
 {
     const quint64 generation = m_generation;
+    if (m_disconnectCode > 0 && m_state == State::Connected) {
+        // The broker said why it closes the connection.
+        const int code = std::exchange(m_disconnectCode, -1);
+        fail(code == MQTT_RC_SESSION_TAKEN_OVER ? Error::TakenOver : Error::ConnectionLost,
+             QString::fromUtf8(mosquitto_reason_string(code)));
+        return;
+    }
     if (m_connackCode >= 0) {
         const int code = std::exchange(m_connackCode, -1);
         if (code != 0) {
@@ -297,6 +310,7 @@ void Client::afterLibraryCall()
         m_backOff.reset();
         m_error = Error::NoError;
         m_errorString.clear();
+        m_connectedSince.start();
         setState(State::Connected);
         if (generation != m_generation)
             return;
@@ -393,6 +407,7 @@ void Client::closeInstance()
         mosquitto_destroy(m_mosq);
     m_mosq = nullptr;
     m_connackCode = -1;
+    m_disconnectCode = -1;
     m_inbox.clear();
     m_acknowledged.clear();
 }
@@ -406,15 +421,34 @@ void Client::fail(Error error, const QString &reason)
         setState(State::Disconnected);
         return;
     }
-    if (wasConnected)
-        m_backOff.reset(); // a connection that was up: the first wait again
-    m_retry.start(m_backOff.failed());
+    if (wasConnected && m_options.detectTakeover && error == Error::ConnectionLost) {
+        if (m_connectedSince.isValid() && m_connectedSince.elapsed() < kShortConnectionMs)
+            ++m_shortConnections;
+        else
+            m_shortConnections = 0;
+        if (m_shortConnections >= kShortConnectionsForTakeover)
+            error = Error::TakenOver;
+    }
+    if (error == Error::TakenOver) {
+        m_shortConnections = 0;
+        m_backOff.reset();
+        m_retry.start(takeOverWait(++m_takeovers));
+    } else {
+        if (wasConnected)
+            m_backOff.reset(); // a connection that was up: the first wait again
+        m_retry.start(m_backOff.failed());
+    }
     m_error = error;
     m_errorString = reason;
     const bool refused =
         error == Error::Refused || error == Error::TlsError || error == Error::SetupError;
     setState(refused ? State::Refused : State::Disconnected);
     emit errorOccurred(error, reason);
+}
+
+std::chrono::seconds Client::takeOverWait(int times)
+{
+    return std::chrono::seconds(std::min(3600, 60 << std::clamp(times - 1, 0, 6)));
 }
 
 int Client::publish(const QString &topic, const QByteArray &payload, int qos, bool retain)

@@ -5,12 +5,14 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -54,6 +56,11 @@ public:
         ConnectionLost, // a connection that was up is gone
         Refused,        // CONNACK refusal (user, password, not authorised)
         TlsError,       // certificate or host name not verified
+        // The broker handed this client id to another connection (MQTT 5
+        // "session taken over", or with detectTakeover two connections in a
+        // row closed within 20 s of being made): another program uses the
+        // same id. The next attempt waits takeOverWait() instead.
+        TakenOver,
     };
     Q_ENUM(Error)
     enum class Protocol { V311, V5 };
@@ -73,6 +80,10 @@ public:
         QString willTopic;      // retained, QoS 1; empty: no will
         QByteArray willPayload;
         QStringList subscriptions; // QoS 1, at each connection
+        // A broker that does not say "session taken over" (mosquitto 2.0.11
+        // does not) only closes the connection: short connections in a row
+        // count as a takeover.
+        bool detectTakeover = false;
     };
     using Gate = std::function<bool()>;
 
@@ -101,6 +112,10 @@ public:
     void pump();
     // While paused nothing is read: the broker keeps the messages.
     void setReadingPaused(bool paused);
+
+    // The wait after the `times`-th takeover: a minute doubling to an hour,
+    // so that two programs under one id never flap.
+    static std::chrono::seconds takeOverWait(int times);
 
     // Waits, handling events, until `done` or the deadline.
     static bool waitFor(const std::function<bool()> &done, QDeadlineTimer deadline);
@@ -153,6 +168,10 @@ private:
     bool m_reading = false;
     // Left by the library's callbacks, handed on after its call returned.
     int m_connackCode = -1;
+    int m_disconnectCode = -1; // a DISCONNECT from the broker (MQTT 5)
+    QElapsedTimer m_connectedSince;
+    int m_shortConnections = 0; // closed soon after being made, in a row
+    int m_takeovers = 0;
     QList<int> m_acknowledged;
     QList<Received> m_inbox;
 };

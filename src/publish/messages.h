@@ -5,7 +5,10 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
+
+#include <optional>
 
 struct MqttSettings;
 
@@ -24,10 +27,11 @@ struct Record {
 
 // What the monitor shows now.
 struct State {
-    qint32 total = 0;
+    std::optional<qint32> total; // none: no "total" field (no reading yet)
     bool linkUp = true;
     QDateTime lastRecord; // invalid: none since the start
     QString version;
+    std::optional<qint32> lastIncrement; // the last record's; none since the start
 };
 
 QByteArray record(const Record &r, const QString &location, int periodSeconds);
@@ -42,7 +46,12 @@ struct Discovery {
     QByteArray payload;
 };
 // The total, the last period's increment and the link state, one device per
-// counter, with the availability topic.
-QList<Discovery> discovery(const MqttSettings &mqtt, const QString &location);
+// counter, with the availability topic. Each entity's unique id is also the
+// object id of its topic.
+QList<Discovery> discovery(const MqttSettings &mqtt, const QString &location,
+                           const QString &version);
+// Where earlier versions put the discovery of this counter (named by the
+// counter id alone): emptied, so that Home Assistant keeps one device.
+QStringList formerDiscoveryTopics(const MqttSettings &mqtt);
 
 } // namespace messages

@@ -8,6 +8,32 @@ QString MqttSettings::topic(wire::Leaf leaf) const
     return wire::topic(topicPrefix, counterId, leaf);
 }
 
+namespace
+{
+const QString kDefaultPrefix = QStringLiteral("talvik90");
+
+// The prefix as one id level: its levels joined by "_" (by the rule that
+// makes a location a counter id).
+QString prefixAsId(const QString &prefix)
+{
+    return wire::counterIdFromLocation(prefix);
+}
+} // namespace
+
+QString MqttSettings::uniqueBase() const
+{
+    if (topicPrefix == kDefaultPrefix)
+        return QStringLiteral("talvik90_") + counterId;
+    return QStringLiteral("talvik90_") + prefixAsId(topicPrefix) + u'_' + counterId;
+}
+
+QString MqttSettings::clientId() const
+{
+    if (topicPrefix == kDefaultPrefix)
+        return QStringLiteral("talvik90-") + counterId;
+    return QStringLiteral("talvik90-") + prefixAsId(topicPrefix) + u'-' + counterId;
+}
+
 PublishSettings loadPublishSettings(const QString &path, const QString &location)
 {
     using namespace profile;
@@ -28,7 +54,15 @@ PublishSettings loadPublishSettings(const QString &path, const QString &location
     m.keepAliveSeconds = readInteger(path, kMqttSection, kKeepAlive, 60);
 
     s.http.listen = readString(path, kHttpSection, kListen, QStringLiteral("127.0.0.1")).trimmed();
-    s.http.port = readInteger(path, kHttpSection, kPort, 0);
+    const QString httpPort = readString(path, kHttpSection, kPort, QString()).trimmed();
+    if (!httpPort.isEmpty()) {
+        const std::optional<qint32> port = parseInteger(httpPort);
+        if (port && *port >= 0 && *port <= 65535)
+            s.http.port = *port;
+        else
+            s.httpProblem =
+                QStringLiteral("[Http] Port \"%1\" is no TCP port (1 to 65535)").arg(httpPort);
+    }
 
     if (m.enabled()) {
         const QString prefixProblem = wire::prefixProblem(m.topicPrefix);
@@ -46,7 +80,5 @@ PublishSettings loadPublishSettings(const QString &path, const QString &location
             s.mqttProblem = QStringLiteral("[Mqtt] KeepAlive %1 is not 5 to 65535 seconds")
                                 .arg(m.keepAliveSeconds);
     }
-    if (s.http.port < 0 || s.http.port > 65535)
-        s.http.port = 0;
     return s;
 }

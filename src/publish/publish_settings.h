@@ -22,6 +22,15 @@ struct MqttSettings {
     bool enabled() const { return !host.isEmpty(); }
     // "<prefix>/<counter>/<leaf>"
     QString topic(wire::Leaf leaf) const;
+    // What names this counter under this prefix to Home Assistant (unique
+    // ids, the device) and to the broker (the client id), so that two sites
+    // whose locations share a name never meet: "talvik90_<counter>" under
+    // the default prefix (the ids of earlier versions), else
+    // "talvik90_<prefix>_<counter>" with the prefix made
+    // one id level (wire::counterIdFromLocation).
+    QString uniqueBase() const;
+    // "talvik90-<counter>", or "talvik90-<prefix>-<counter>".
+    QString clientId() const;
 };
 
 struct HttpSettings {
@@ -37,6 +46,8 @@ struct PublishSettings {
     // Why the [Mqtt] section cannot be used (publishing stays off), empty
     // when it can: a port, a topic prefix or a counter id against the rules.
     QString mqttProblem;
+    // Why [Http] Port cannot be used (no listener), empty when it can.
+    QString httpProblem;
 };
 
 // Reads [Mqtt] and [Http] from the settings file by the profile rules.

@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -28,10 +29,12 @@ QByteArray metrics(const StatusSnapshot &s)
            "# TYPE talvik90_persons_total counter\n"
            "talvik90_persons_total" +
            label + ' ' + QByteArray::number(s.personsSinceStart) + '\n';
-    out += "# HELP talvik90_counter_reading The counter's own running total.\n"
-           "# TYPE talvik90_counter_reading gauge\n"
-           "talvik90_counter_reading" +
-           label + ' ' + QByteArray::number(s.state.total) + '\n';
+    // No reading yet: no sample (a 0 would read as a reset).
+    if (s.state.total)
+        out += "# HELP talvik90_reading The counter's own running total, 0 to 999999.\n"
+               "# TYPE talvik90_reading gauge\n"
+               "talvik90_reading" +
+               label + ' ' + QByteArray::number(*s.state.total) + '\n';
     out += "# HELP talvik90_link_up 1 while the counter answers.\n"
            "# TYPE talvik90_link_up gauge\n"
            "talvik90_link_up" +
@@ -66,6 +69,8 @@ QByteArray reason(int code)
         return "Request Header Fields Too Large";
     case 503:
         return "Service Unavailable";
+    case 505:
+        return "HTTP Version Not Supported";
     }
     return "Error";
 }
@@ -104,8 +109,25 @@ void StatusServer::accept()
             m_clients.remove(socket);
             socket->deleteLater();
         });
-        const bool tooMany = m_clients.size() >= kMaxConnections;
+        // Full: the oldest connection that has sent no whole request yet
+        // makes room, so that idle connections never turn requests away.
+        bool tooMany = m_clients.size() >= kMaxConnections;
+        if (tooMany) {
+            QTcpSocket *oldest = nullptr;
+            quint64 oldestOrder = 0;
+            for (auto it = m_clients.cbegin(); it != m_clients.cend(); ++it)
+                if (!it->answered && (!oldest || it->order < oldestOrder)) {
+                    oldest = it.key();
+                    oldestOrder = it->order;
+                }
+            if (oldest) {
+                answer(oldest, 408, "text/plain", "request timeout\n");
+                oldest->abort();
+                tooMany = m_clients.size() >= kMaxConnections;
+            }
+        }
         Client client;
+        client.order = ++m_accepted;
         client.timer = new QTimer(socket);
         client.timer->setSingleShot(true);
         connect(client.timer, &QTimer::timeout, this,
@@ -130,46 +152,77 @@ void StatusServer::readFrom(QTcpSocket *socket)
         return;
     }
     it->request += socket->read(kMaxRequestBytes + 1 - it->request.size());
-    const qsizetype end = it->request.indexOf("\r\n\r\n");
-    if (end < 0) {
+    // The header ends at an empty line; a bare LF ends a line as CR LF does.
+    const bool ended = it->request.contains("\n\r\n") || it->request.contains("\n\n") ||
+                       it->request.startsWith("\r\n") || it->request.startsWith('\n');
+    if (!ended) {
         if (it->request.size() > kMaxRequestBytes)
             answer(socket, 431, "text/plain", "request too large\n");
         return;
     }
-    const QByteArray requestLine = it->request.left(it->request.indexOf("\r\n"));
+    QByteArray requestLine = it->request.left(it->request.indexOf('\n'));
+    if (requestLine.endsWith('\r'))
+        requestLine.chop(1);
     route(socket, requestLine);
 }
 
-void StatusServer::route(QTcpSocket *socket, const QByteArray &requestLine)
+namespace
 {
-    const QList<QByteArray> parts = requestLine.split(' ');
-    if (parts.size() != 3 || !parts[2].startsWith("HTTP/")) {
-        answer(socket, 400, "text/plain", "bad request\n");
-        return;
+
+// The path of an origin-form ("/metrics") or absolute-form
+// ("http://host:9100/metrics") target, without its query.
+QByteArray targetPath(QByteArray target)
+{
+    const QByteArray lower = target.toLower();
+    for (const char *scheme : {"http://", "https://"}) {
+        if (!lower.startsWith(scheme))
+            continue;
+        const qsizetype slash = target.indexOf('/', qsizetype(qstrlen(scheme)));
+        target = slash < 0 ? QByteArray("/") : target.mid(slash);
+        break;
     }
-    const QByteArray &method = parts[0];
-    QByteArray target = parts[1];
     const qsizetype query = target.indexOf('?');
     if (query >= 0)
         target.truncate(query);
+    return target;
+}
+
+} // namespace
+
+void StatusServer::route(QTcpSocket *socket, const QByteArray &requestLine)
+{
+    static const QRegularExpression version(QStringLiteral("^HTTP/[0-9]\\.[0-9]$"));
+    const QList<QByteArray> parts = requestLine.split(' ');
+    if (parts.size() != 3 || !version.match(QString::fromLatin1(parts[2])).hasMatch()) {
+        answer(socket, 400, "text/plain", "bad request\n");
+        return;
+    }
+    if (parts[2] != "HTTP/1.1" && parts[2] != "HTTP/1.0") {
+        answer(socket, 505, "text/plain", "HTTP/1.1 or HTTP/1.0 only\n");
+        return;
+    }
+    const QByteArray &method = parts[0];
+    const QByteArray target = targetPath(parts[1]);
     const bool known = target == "/status.json" || target == "/metrics";
     if (!known) {
         answer(socket, 404, "text/plain", "not found\n");
         return;
     }
-    if (method != "GET") {
-        answer(socket, 405, "text/plain", "method not allowed\n", "Allow: GET\r\n");
+    const bool head = method == "HEAD";
+    if (method != "GET" && !head) {
+        answer(socket, 405, "text/plain", "method not allowed\n", "Allow: GET, HEAD\r\n");
         return;
     }
     const StatusSnapshot s = m_snapshot();
     if (target == "/status.json")
-        answer(socket, 200, "application/json", status::statusJson(s));
+        answer(socket, 200, "application/json", status::statusJson(s), {}, head);
     else
-        answer(socket, 200, "text/plain; version=0.0.4; charset=utf-8", status::metrics(s));
+        answer(socket, 200, "text/plain; version=0.0.4; charset=utf-8", status::metrics(s), {},
+               head);
 }
 
 void StatusServer::answer(QTcpSocket *socket, int code, const QByteArray &contentType,
-                          const QByteArray &body, const QByteArray &extraHeaders)
+                          const QByteArray &body, const QByteArray &extraHeaders, bool headOnly)
 {
     auto it = m_clients.find(socket);
     if (it == m_clients.end() || it->answered)
@@ -184,7 +237,8 @@ void StatusServer::answer(QTcpSocket *socket, int code, const QByteArray &conten
     response += "Content-Type: " + contentType + "\r\n";
     response += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     response += "Cache-Control: no-store\r\nConnection: close\r\n" + extraHeaders + "\r\n";
-    response += body;
+    if (!headOnly)
+        response += body;
     socket->write(response);
     // The rest of the request is not read; the socket closes once the answer
     // is out (or at once when the peer is gone).

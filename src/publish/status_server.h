@@ -28,11 +28,14 @@ QByteArray statusJson(const StatusSnapshot &s);
 QByteArray metrics(const StatusSnapshot &s);
 } // namespace status
 
-// A small HTTP/1.1 listener with two routes, GET /status.json and GET
-// /metrics. Every connection is answered once and closed. A request whose
-// header section exceeds kMaxRequestBytes is answered 431, one not finished
-// within kHeaderTimeoutMs 408; past kMaxConnections open connections a new
-// one is answered 503 and closed. All of it runs on the event loop without
+// A small HTTP/1.1 listener with two routes, /status.json and /metrics, for
+// GET and HEAD, the target in origin or absolute form ("http://h/metrics"),
+// lines ended by CR LF or a bare LF; HTTP/1.0 and 1.1 only (others 505).
+// Every connection is answered once and closed. A request whose header
+// section exceeds kMaxRequestBytes is answered 431, one not finished within
+// kHeaderTimeoutMs 408; with kMaxConnections open connections the oldest that
+// has not sent a whole request makes room for a new one (408), and only
+// when none is idle a new one is answered 503 and closed. All of it runs on the event loop without
 // waiting: a slow client only holds its own connection.
 class StatusServer : public QObject
 {
@@ -51,6 +54,7 @@ public:
 
 private:
     struct Client {
+        quint64 order = 0; // the how-manieth accepted
         QByteArray request;
         QTimer *timer = nullptr;
         bool answered = false;
@@ -58,10 +62,11 @@ private:
     void accept();
     void readFrom(QTcpSocket *socket);
     void answer(QTcpSocket *socket, int code, const QByteArray &contentType, const QByteArray &body,
-                const QByteArray &extraHeaders = {});
+                const QByteArray &extraHeaders = {}, bool headOnly = false);
     void route(QTcpSocket *socket, const QByteArray &requestLine);
 
     std::function<StatusSnapshot()> m_snapshot;
     QTcpServer *m_server;
     QHash<QTcpSocket *, Client> m_clients;
+    quint64 m_accepted = 0;
 };

@@ -1,6 +1,6 @@
 #include "profile_file.h"
 
-#include "base/cp1250.h"
+#include "base/ini_text.h"
 #include "base/regular_file.h"
 
 #include <QFileInfo>
@@ -16,67 +16,6 @@ namespace profile
 
 namespace
 {
-
-// One line of the file with the line end it had, so that unchanged lines are
-// written back byte for byte.
-struct Line {
-    QByteArray text;
-    QByteArray end;
-};
-
-QList<Line> splitLines(const QByteArray &content)
-{
-    QList<Line> lines;
-    qsizetype start = 0;
-    const qsizetype n = content.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = content.at(i);
-        if (c != '\r' && c != '\n')
-            continue;
-        qsizetype endLen = (c == '\r' && i + 1 < n && content.at(i + 1) == '\n') ? 2 : 1;
-        lines.append({content.mid(start, i - start), content.mid(i, endLen)});
-        i += endLen - 1;
-        start = i + 1;
-    }
-    if (start < n)
-        lines.append({content.mid(start), QByteArray()});
-    return lines;
-}
-
-bool isBlank(QChar c)
-{
-    return c == u' ' || c == u'\t';
-}
-
-QString trimmedBlanks(const QString &s)
-{
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && isBlank(s.at(b)))
-        ++b;
-    while (e > b && isBlank(s.at(e - 1)))
-        --e;
-    return s.mid(b, e - b);
-}
-
-// The section named by a "[name]" line, or nothing for other lines.
-std::optional<QString> sectionName(const QString &line)
-{
-    const QString t = trimmedBlanks(line);
-    if (!t.startsWith(u'['))
-        return std::nullopt;
-    const qsizetype close = t.indexOf(u']');
-    return trimmedBlanks(t.mid(1, close < 0 ? -1 : close - 1));
-}
-
-// The key of a "key=value" line, or nothing.
-std::optional<QString> keyName(const QString &line)
-{
-    const qsizetype eq = line.indexOf(u'=');
-    if (eq < 0)
-        return std::nullopt;
-    return trimmedBlanks(line.left(eq));
-}
 
 bool sameName(const QString &a, const QString &b)
 {
@@ -126,43 +65,28 @@ std::optional<qint32> parseInteger(const QString &text)
 std::optional<QString> valueIn(const QByteArray &content, const QString &section,
                                const QString &key)
 {
-    bool inSection = false;
-    for (const Line &line : splitLines(content)) {
-        const QString text = cp1250::decode(line.text);
-        if (const auto name = sectionName(text)) {
-            if (inSection)
-                return std::nullopt; // only the first section of that name counts
-            inSection = sameName(*name, section);
-            continue;
-        }
-        if (!inSection)
-            continue;
-        const auto name = keyName(text);
-        if (!name || !sameName(*name, key))
-            continue;
-        QString value = trimmedBlanks(text.mid(text.indexOf(u'=') + 1));
-        if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
-            value.back() == value.front())
-            value = value.mid(1, value.size() - 2);
-        // The value ends at its first NUL, as the C string it always was.
-        const qsizetype nul = value.indexOf(QChar(0));
-        return value.left(nul < 0 ? kMaxValueLength : std::min<qsizetype>(nul, kMaxValueLength));
-    }
-    return std::nullopt;
+    const std::optional<QString> value = ini::Document(content).value(section, key);
+    if (!value)
+        return std::nullopt;
+    // The value ends at its first NUL, as the C string it always was.
+    const qsizetype nul = value->indexOf(QChar(0));
+    return value->left(nul < 0 ? kMaxValueLength : std::min<qsizetype>(nul, kMaxValueLength));
 }
 
 QByteArray withValue(const QByteArray &content, const QString &section, const QString &key,
                      const QString &value)
 {
     static const QByteArray crlf("\r\n");
-    QList<Line> lines = splitLines(content);
-    const QByteArray newLine = cp1250::encode(key + u'=' + value);
+    QList<ini::Line> lines = ini::splitLines(content);
+    // A file saved as UTF-8 stays UTF-8; any other stays Windows-1250.
+    const textencoding::Encoding encoding = textencoding::detect(content);
+    const QByteArray newLine = textencoding::encode(key + u'=' + ini::written(value), encoding);
 
     qsizetype sectionAt = -1;
     qsizetype lastContent = -1; // last non-blank line of the section
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString text = cp1250::decode(lines[i].text);
-        if (const auto name = sectionName(text)) {
+        const QString text = textencoding::decode(lines[i].text, encoding);
+        if (const auto name = ini::sectionName(text)) {
             if (sectionAt >= 0)
                 break;
             if (sameName(*name, section)) {
@@ -173,9 +97,9 @@ QByteArray withValue(const QByteArray &content, const QString &section, const QS
         }
         if (sectionAt < 0)
             continue;
-        if (!trimmedBlanks(text).isEmpty())
+        if (!text.trimmed().isEmpty())
             lastContent = i;
-        const auto name = keyName(text);
+        const auto name = ini::keyName(text);
         if (name && sameName(*name, key)) {
             lines[i].text = newLine;
             if (lines[i].end.isEmpty())
@@ -188,7 +112,7 @@ QByteArray withValue(const QByteArray &content, const QString &section, const QS
     if (sectionAt < 0) {
         if (!lines.isEmpty() && lines.last().end.isEmpty())
             lines.last().end = crlf;
-        lines.append({cp1250::encode(u'[' + section + u']'), crlf});
+        lines.append({textencoding::encode(u'[' + section + u']', encoding), crlf});
         lines.append({newLine, crlf});
     } else if (lastContent >= 0) {
         if (lines[lastContent].end.isEmpty())
@@ -197,7 +121,7 @@ QByteArray withValue(const QByteArray &content, const QString &section, const QS
     }
 
     QByteArray out;
-    for (const Line &line : lines)
+    for (const ini::Line &line : lines)
         out += line.text + line.end;
     return out;
 }

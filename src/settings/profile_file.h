@@ -6,13 +6,17 @@
 #include <stdexcept>
 
 // An INI file read and written by the rules of the Windows profile functions,
-// which the settings file has always followed: section and key without regard
-// to letter case, the value after the first "=" with its blanks trimmed and one
-// pair of enclosing quotes dropped, ended at its first NUL, at most 2047
-// characters; a write replaces the key's own line or adds it at the end of its
-// section and leaves every other line as it was. Only a regular file of at
-// most kMaxTextFileBytes is read: anything else (a FIFO, a device, a folder)
-// reads as a missing file and is never written over.
+// which the settings file has always followed, and the comment rule both
+// programs share (base/ini_text.h): section and key without regard to letter
+// case, the value after the first "=" with its blanks trimmed, a comment after
+// " ;" dropped and one pair of enclosing quotes dropped, ended at its first
+// NUL, at most 2047 characters; a write replaces the key's own line or adds it
+// at the end of its section and leaves every other line as it was, quoting a
+// value that would not read back otherwise. A file saved as UTF-8 (valid
+// UTF-8 with letters beyond ASCII) is read and written as UTF-8, any other as
+// Windows-1250. Only a regular file of at most kMaxTextFileBytes is read:
+// anything else (a FIFO, a device, a folder) reads as a missing file and is
+// never written over.
 namespace profile
 {
 

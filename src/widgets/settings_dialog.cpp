@@ -5,12 +5,14 @@
 #include "link/port_list.h"
 #include "link/serial_line.h"
 #include "monitor/prompts.h"
+#include "publish/publishing.h"
 #include "settings/location_chars.h"
 #include "settings/profile_file.h"
 #include "widgets/count_faces.h"
 #include "widgets/count_font_dialog.h"
 #include "widgets/edit_limit.h"
 #include "widgets/port_combo_box.h"
+#include "widgets/publish_page.h"
 #include "widgets/window_placement.h"
 
 #include <QAbstractItemView>
@@ -185,11 +187,15 @@ void SettingsDialog::createControls()
     m_folderEdit->setGeometry(12, 130, 405, 21);
     m_folderButton = button(this, "Button1", QStringLiteral("..."), {419, 130, 21, 21});
     m_folderButton->setFont(shellFont);
+    // The second page, beside OK and Cancel; off until publishing is there.
+    m_publishButton =
+        button(this, "btnPublikowanie", PublishPage::tr("Publikowanie…"), {337, 220, 103, 25});
+    m_publishButton->setEnabled(false);
 
     QWidget *order[] = {m_portList,   m_zeroButton,    m_fontButton,    m_fontList,
                         m_periodEdit, m_secondsButton, m_minutesButton, m_hoursButton,
                         m_okButton,   m_cancelButton,  m_locationEdit,  m_insertCheck,
-                        m_folderEdit, m_folderButton};
+                        m_folderEdit, m_folderButton,  m_publishButton};
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 
@@ -198,6 +204,20 @@ void SettingsDialog::createControls()
     connect(m_fontButton, &QPushButton::clicked, this, &SettingsDialog::chooseCountFont);
     connect(m_folderButton, &QPushButton::clicked, this, &SettingsDialog::chooseFolder);
     connect(m_zeroButton, &QPushButton::clicked, this, &SettingsDialog::askToZero);
+}
+
+void SettingsDialog::attachPublishing(Publishing &publishing)
+{
+    m_publishPage = new PublishPage(publishing, m_prompts, this);
+    m_publishButton->setText(PublishPage::tr("Publikowanie…"));
+    m_publishButton->setEnabled(true);
+    connect(m_publishButton, &QPushButton::clicked, m_publishPage, &QDialog::exec);
+    // After the main window took the settings: publishing follows a new
+    // location at once.
+    connect(this, &SettingsDialog::settingsChosen, &publishing, [&publishing] {
+        if (publishing.location() != publishing.publishedLocation())
+            publishing.reload(QDeadlineTimer(1000));
+    });
 }
 
 void SettingsDialog::showTexts(const language::Texts &texts)

@@ -15,6 +15,8 @@
 
 class PortComboBox;
 class Prompts;
+class PublishPage;
+class Publishing;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -57,6 +59,11 @@ public:
     void showPortStatus(const PortStatus &status);
     // The count display's font and colour, which the font dialog opens on.
     void showCountFont(const FontChoice &shown) { m_countFont = shown; }
+
+    // The "Publikowanie" page, opened by its button; a new location (the
+    // files' names, the records' field) reaches publishing after OK.
+    void attachPublishing(Publishing &publishing);
+    PublishPage *publishPage() const { return m_publishPage; }
 
     // Whether a key typed into the location passes its filter.
     static bool locationKeyPasses(const QKeyEvent *event);
@@ -127,4 +134,6 @@ private:
     QLabel *m_folderLabel = nullptr;
     QLineEdit *m_folderEdit = nullptr;
     QPushButton *m_folderButton = nullptr;
+    QPushButton *m_publishButton = nullptr;
+    PublishPage *m_publishPage = nullptr;
 };

@@ -12,7 +12,8 @@ namespace wire
 namespace field
 {
 // record: time, total, increment, errors, location, period_s
-// state: total, link ("up" or "down"), last_record (null before the first), version
+// state: total (none before the counter answered), link ("up" or "down"),
+//        last_record (null before the first), version, last_increment (after a record)
 // event: time, kind, text
 // alarm: kind, raised, text
 inline const QString kTime = QStringLiteral("time");
@@ -24,6 +25,7 @@ inline const QString kPeriodSeconds = QStringLiteral("period_s");
 inline const QString kLink = QStringLiteral("link");
 inline const QString kLastRecord = QStringLiteral("last_record");
 inline const QString kVersion = QStringLiteral("version");
+inline const QString kLastIncrement = QStringLiteral("last_increment");
 inline const QString kKind = QStringLiteral("kind");
 inline const QString kText = QStringLiteral("text");
 inline const QString kRaised = QStringLiteral("raised");

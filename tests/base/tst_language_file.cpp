@@ -94,8 +94,12 @@ void TestLanguageFile::splitLines_data()
     QTest::newRow("spaces kept") << QByteArray(" Okres \r\n") << QStringList{" Okres "};
     QTest::newRow("zero byte ends the text")
         << QByteArray("a\r\nb\0c\r\nd", 10) << QStringList{"a", "b"};
-    QTest::newRow("byte-order mark is text")
-        << QByteArray("\xEF\xBB\xBFx") << QStringList{QStringLiteral("ď»żx")};
+    // Saved as UTF-8 by an editor: read as UTF-8, its byte-order mark dropped.
+    QTest::newRow("utf-8 byte-order mark")
+        << QByteArray("\xEF\xBB\xBFx") << QStringList{QStringLiteral("x")};
+    QTest::newRow("utf-8") << QByteArray("Wej\xc5\x9b"
+                                         "cie\r\nZam\xc3\xb3w")
+                           << QStringList{QStringLiteral("Wejście"), QStringLiteral("Zamów")};
     QTest::newRow("windows-1250") << QByteArray("B\xb3\xb9"
                                                 "d")
                                   << QStringList{"Błąd"};

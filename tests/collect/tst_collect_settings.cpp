@@ -50,6 +50,58 @@ private slots:
         QCOMPARE(errors.size(), 3);
     }
 
+    // The example of the documentation, copied with its comments, and values
+    // that hold ";" and ",": read as written, by the monitor's INI rule.
+    void documentedExample()
+    {
+        QStringList errors;
+        const CollectSettings s = loadSettings(
+            write("doc.ini",
+                  "[Broker]\n"
+                  "Host=central.example.org\n"
+                  "Port=8883\n"
+                  "ClientId=talvik90-collect      ; fixed: the broker keeps this session's "
+                  "messages\n"
+                  "Prefix=talvik90\n"
+                  "ShareGroup=                    ; a name: collectors of that group split the "
+                  "load\n"
+                  "User=collector\n"
+                  "PasswordFile=/etc/talvik90/collect.password   ; first line; chmod 600, else "
+                  "refused\n"
+                  "[Database]\n"
+                  "Connection=host=/a,/b dbname=talvik90     ; libpq\n"
+                  "[Alarms]\n"
+                  "Enabled=true                   ; on one collector only\n"
+                  "[OpeningHours]\n"
+                  "bldA-door1=mon-fri 08:00-18:00; sat 09:00-13:00\n"
+                  "door2=fri,sat 09:00-13:00\n"
+                  "[Sites]\n"
+                  "door7=Budynek główny           ; UTF-8, as an editor saves it\n",
+                  QFile::ReadOwner | QFile::WriteOwner),
+            &errors);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+        QCOMPARE(s.brokerHost, QStringLiteral("central.example.org"));
+        QCOMPARE(s.clientId, QStringLiteral("talvik90-collect"));
+        QCOMPARE(s.shareGroup, QString());
+        QCOMPARE(s.passwordFile, QStringLiteral("/etc/talvik90/collect.password"));
+        QCOMPARE(s.database, QStringLiteral("host=/a,/b dbname=talvik90"));
+        QVERIFY(s.alarms);
+        // Saturday is open too: the part after ";" was kept.
+        const OpeningHours door1 = s.openingHours.value(QStringLiteral("bldA-door1"));
+        QVERIFY(door1.isOpen(QDateTime(QDate(2026, 12, 19), QTime(10, 0)))); // a Saturday
+        QVERIFY(!door1.isOpen(QDateTime(QDate(2026, 12, 20), QTime(10, 0))));
+        QVERIFY(s.openingHours.value(QStringLiteral("door2"))
+                    .isOpen(QDateTime(QDate(2026, 12, 18), QTime(10, 0))));
+        QCOMPARE(siteOf(s, QStringLiteral("door7")), QStringLiteral("Budynek główny"));
+
+        // The same site in Windows-1250.
+        const CollectSettings w =
+            loadSettings(write("w.ini", "[Sites]\r\ndoor7=Budynek g\xb3\xf3wny\r\n",
+                               QFile::ReadOwner | QFile::WriteOwner),
+                         &errors);
+        QCOMPARE(siteOf(w, QStringLiteral("door7")), QStringLiteral("Budynek główny"));
+    }
+
     void passwordFile_data()
     {
         QTest::addColumn<int>("permissions");

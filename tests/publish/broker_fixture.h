@@ -137,7 +137,9 @@ struct Received {
 class Subscriber
 {
 public:
-    Subscriber(quint16 port, const QStringList &topics, const QString &clientId)
+    // `login` as {user, password} for a broker that wants one.
+    Subscriber(quint16 port, const QStringList &topics, const QString &clientId,
+               const QStringList &login = {})
     {
         QStringList args{QStringLiteral("-h"),  QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
                          QString::number(port), QStringLiteral("-q"),        QStringLiteral("1"),
@@ -145,6 +147,8 @@ public:
                          QStringLiteral("-F"),  QStringLiteral("%r %t %p")};
         for (const QString &t : topics)
             args += {QStringLiteral("-t"), t};
+        if (login.size() == 2)
+            args += {QStringLiteral("-u"), login[0], QStringLiteral("-P"), login[1]};
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral("/usr/bin/mosquitto_sub"), args);
     }

@@ -24,9 +24,9 @@ const QString kTopic = QStringLiteral("talvik90/Wejscie_A/");
 const QStringList kAllTopics{QStringLiteral("talvik90/#"), QStringLiteral("homeassistant/#")};
 
 bool startProgram(ProgramRun &run, quint16 brokerPort, const QStringList &mqtt = {},
-                  bool withCounter = true)
+                  bool withCounter = true, int total = 1000)
 {
-    if (withCounter && !run.startCounter({1, 1000, {}, 0}))
+    if (withCounter && !run.startCounter({1, total, {}, 0}))
         return false;
     QStringList lines{QStringLiteral("COM=") + run.counterLink(),
                       QStringLiteral("Okres=1"),
@@ -154,6 +154,10 @@ private slots:
     void refusedLogin_data();
     void refusedLogin();
     void refusedCounterId();
+    void noFalseTotals();
+    void twoSitesOneLocation();
+    void sameIdTakenOver();
+    void renameKeepsCounterId();
 };
 
 // One record message per daily row with the row's figures and its time with
@@ -196,24 +200,28 @@ void TestE2ePublish::recordsStateAndDiscovery()
         QDateTime::fromString(state.value(QStringLiteral("last_record")).toString(), Qt::ISODate)
             .isValid());
 
-    const QJsonObject total = json(retained(
-        broker.port(), QStringLiteral("homeassistant/sensor/%1_total/config").arg(kCounterId)));
+    const QJsonObject total = json(
+        retained(broker.port(),
+                 QStringLiteral("homeassistant/sensor/talvik90_%1_total/config").arg(kCounterId)));
     QCOMPARE(total.value(QStringLiteral("state_class")).toString(),
              QStringLiteral("total_increasing"));
     QCOMPARE(total.value(QStringLiteral("state_topic")).toString(),
              kTopic + QStringLiteral("state"));
     QCOMPARE(total.value(QStringLiteral("availability_topic")).toString(),
              kTopic + QStringLiteral("availability"));
-    const QJsonObject link = json(
-        retained(broker.port(),
-                 QStringLiteral("homeassistant/binary_sensor/%1_link/config").arg(kCounterId)));
+    const QJsonObject link = json(retained(
+        broker.port(),
+        QStringLiteral("homeassistant/binary_sensor/talvik90_%1_link/config").arg(kCounterId)));
     QCOMPARE(link.value(QStringLiteral("device")).toObject(),
              total.value(QStringLiteral("device")).toObject());
     QCOMPARE(link.value(QStringLiteral("payload_on")).toString(), QStringLiteral("up"));
     const QJsonObject increment = json(retained(
-        broker.port(), QStringLiteral("homeassistant/sensor/%1_increment/config").arg(kCounterId)));
+        broker.port(),
+        QStringLiteral("homeassistant/sensor/talvik90_%1_increment/config").arg(kCounterId)));
+    // Read from the retained state: known again after Home Assistant restarts.
     QCOMPARE(increment.value(QStringLiteral("state_topic")).toString(),
-             kTopic + QStringLiteral("record"));
+             kTopic + QStringLiteral("state"));
+    QVERIFY(state.contains(QStringLiteral("last_increment")));
 
     if (killed)
         QVERIFY(run.kill());
@@ -375,6 +383,181 @@ void TestE2ePublish::refusedCounterId()
                              "cannot publish under the counter id"),
              1);
     QVERIFY(!broker.log().contains("talvik90-"));
+    QCOMPARE(run.terminate(), 0);
+}
+
+// The counter switched on after the program, at the first start and at a
+// restart: while it is silent the state carries no total (Home Assistant
+// would take a 0 as a new meter cycle), and no total ever falls.
+void TestE2ePublish::noFalseTotals()
+{
+    MosquittoBroker broker;
+    QVERIFY(broker.start());
+    Subscriber sub(broker.port(), {kTopic + QStringLiteral("state")}, QStringLiteral("totals"));
+    QVERIFY(sub.started());
+    ProgramRun run;
+    QVERIFY(run.startCounter({1, 7000, {}, 0}));
+    QVERIFY(run.counter().tell(QStringLiteral("silent")));
+    QVERIFY(startProgram(run, broker.port(), {}, false));
+
+    auto states = [&] {
+        QList<QJsonObject> out;
+        for (const Received &m : sub.on(kTopic + QStringLiteral("state")))
+            out.append(json(m.payload));
+        return out;
+    };
+    auto withTotal = [&] {
+        int n = 0;
+        for (const QJsonObject &o : states())
+            n += o.contains(QStringLiteral("total")) ? 1 : 0;
+        return n;
+    };
+    qsizetype rowsAtStart = 0;
+    for (int start = 0; start < 2; ++start) {
+        // Five seconds of a silent counter, told by the rows written meanwhile.
+        QTRY_VERIFY_WITH_TIMEOUT(run.dayRows().size() >= rowsAtStart + 5, 60000);
+        const qsizetype seen = states().size();
+        QVERIFY(seen >= 1);
+        QVERIFY(run.counter().tell(QStringLiteral("speak")));
+        const int totalsBefore = withTotal();
+        QTRY_VERIFY_WITH_TIMEOUT(withTotal() >= totalsBefore + 3, 60000);
+        if (start == 0) {
+            QCOMPARE(run.terminate(), 0);
+            QVERIFY(run.counter().tell(QStringLiteral("silent")));
+            rowsAtStart = run.dayRows().size();
+            QVERIFY(run.start({QStringLiteral("--headless")}));
+        }
+    }
+    QCOMPARE(run.terminate(), 0);
+
+    int last = 0;
+    int without = 0;
+    for (const QJsonObject &o : states()) {
+        if (!o.contains(QStringLiteral("total"))) {
+            ++without;
+            continue;
+        }
+        const int total = o.value(QStringLiteral("total")).toInt();
+        QVERIFY2(total >= 7000 && total >= last,
+                 qPrintable(QStringLiteral("%1 after %2").arg(total).arg(last)));
+        last = total;
+    }
+    // Both starts published their state while the counter was silent.
+    QVERIFY(without >= 2);
+}
+
+// Two sites whose locations share a name, told apart by their prefixes:
+// both publish side by side, each connection stays up (one "online" each).
+void TestE2ePublish::twoSitesOneLocation()
+{
+    MosquittoBroker broker;
+    QVERIFY(broker.start());
+    Subscriber sub(broker.port(),
+                   {QStringLiteral("+/Wejscie_A/#"), QStringLiteral("homeassistant/#")},
+                   QStringLiteral("sites"));
+    QVERIFY(sub.started());
+    ProgramRun a;
+    ProgramRun b;
+    QVERIFY(startProgram(a, broker.port(), {QStringLiteral("Topic=siteA")}));
+    QVERIFY(startProgram(b, broker.port(), {QStringLiteral("Topic=siteB")}));
+    const QString recordA = QStringLiteral("siteA/Wejscie_A/record");
+    const QString recordB = QStringLiteral("siteB/Wejscie_A/record");
+    QTRY_VERIFY_WITH_TIMEOUT(sub.on(recordA).size() >= 10 && sub.on(recordB).size() >= 10, 60000);
+    for (const QString &site : {QStringLiteral("siteA"), QStringLiteral("siteB")}) {
+        const QList<Received> availability =
+            sub.on(site + QStringLiteral("/Wejscie_A/availability"));
+        QCOMPARE(availability.size(), 1);
+        QCOMPARE(availability.first().payload, QByteArray("online"));
+        QVERIFY(!sub.on(QStringLiteral("homeassistant/sensor/talvik90_%1_Wejscie_A_total/config")
+                            .arg(site))
+                     .isEmpty());
+    }
+    QCOMPARE(a.terminate(), 0);
+    QCOMPARE(b.terminate(), 0);
+}
+
+// Two monitors with the same prefix and location: the one the broker takes
+// the id from says so once (standard error and event log) and backs off, so
+// the other publishes without flapping.
+void TestE2ePublish::sameIdTakenOver()
+{
+    MosquittoBroker broker;
+    QVERIFY(broker.start());
+    Subscriber sub(broker.port(), {kTopic + QStringLiteral("availability")},
+                   QStringLiteral("takeover"));
+    QVERIFY(sub.started());
+    ProgramRun first;
+    first.keepStandardError();
+    QVERIFY(startProgram(first, broker.port()));
+    QTRY_VERIFY_WITH_TIMEOUT(!sub.on(kTopic + QStringLiteral("availability")).isEmpty(), 30000);
+    ProgramRun second;
+    QVERIFY(startProgram(second, broker.port()));
+
+    QByteArray errors;
+    QTRY_VERIFY_WITH_TIMEOUT((errors += first.standardError())
+                                 .contains("another monitor publishes as talvik90/Wejscie_A"),
+                             30000);
+    // A broker that only closes the taken connection (and publishes the last
+    // will of it) lets the two take turns twice before it is told: at most
+    // four "online" and their "offline"; after that, ten seconds of the
+    // second one's rows without a single change of the availability.
+    QByteArrayList seen;
+    for (const Received &m : sub.on(kTopic + QStringLiteral("availability")))
+        seen.append(m.payload);
+    const qsizetype changes = seen.size();
+    QVERIFY2(changes <= 8, seen.join(' ').constData());
+    const qsizetype rows = second.dayRows().size();
+    QTRY_VERIFY_WITH_TIMEOUT(second.dayRows().size() >= rows + 10, 60000);
+    QCOMPARE(sub.on(kTopic + QStringLiteral("availability")).size(), changes);
+    errors += first.standardError();
+    QCOMPARE(linesContaining(errors, "another monitor"), 1);
+    const QByteArray log = first.outLines(QStringLiteral("*.txt")).join(u'\n').toUtf8();
+    QCOMPARE(linesContaining(log, "inny monitor publikuje jako talvik90/Wejscie_A"), 1);
+    // The second one's "online" is what stands.
+    QCOMPARE(retained(broker.port(), kTopic + QStringLiteral("availability")),
+             QByteArray("online"));
+    QCOMPARE(first.terminate(), 0);
+    QCOMPARE(second.terminate(), 0);
+}
+
+// Once publishing has begun under an id, the settings keep it: the
+// location renamed, the records go on under the old id, the files take the
+// new name.
+void TestE2ePublish::renameKeepsCounterId()
+{
+    MosquittoBroker broker;
+    QVERIFY(broker.start());
+    Subscriber sub(broker.port(), {QStringLiteral("talvik90/+/record")}, QStringLiteral("rename"));
+    QVERIFY(sub.started());
+    ProgramRun run;
+    QVERIFY(startProgram(run, broker.port()));
+    QTRY_VERIFY_WITH_TIMEOUT(recordTimes(sub).size() >= 2, 60000);
+    const QString ini = run.path(QStringLiteral("bin/talvik90.ini"));
+    auto iniText = [&] {
+        QFile f(ini);
+        return f.open(QIODevice::ReadOnly) ? cp1250::decode(f.readAll()) : QString();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(iniText().contains(QStringLiteral("Counter=Wejscie_A")), 10000);
+    QCOMPARE(run.terminate(), 0);
+
+    // Renamed as a person would, in an editor.
+    QString text = iniText();
+    text.replace(QStringLiteral("Lokalizacja=Wej"),
+                 QStringLiteral("Lokalizacja=Hala B, dawniej Wej"));
+    {
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(cp1250::encode(text));
+    }
+    const qsizetype before = recordTimes(sub).size();
+    QVERIFY(run.start({QStringLiteral("--headless")}));
+    QTRY_VERIFY_WITH_TIMEOUT(recordTimes(sub).size() >= before + 3, 60000);
+    QVERIFY(sub.on(QStringLiteral("talvik90/Hala_B_dawniej_Wejscie_A/record")).isEmpty());
+    const QJsonObject last = json(sub.on(kTopic + QStringLiteral("record")).last().payload);
+    QCOMPARE(last.value(QStringLiteral("location")).toString(),
+             QStringLiteral("Hala B, dawniej Wejście A"));
+    QTRY_VERIFY_WITH_TIMEOUT(!run.outFiles(QStringLiteral("Hala B, dawniej*.csv")).isEmpty(),
+                             10000);
     QCOMPARE(run.terminate(), 0);
 }
 

@@ -6,6 +6,8 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -61,6 +63,10 @@ private slots:
     void statusAndMetrics();
     void slowRequestTimesOut();
     void manyClientsWhileRecording();
+    void idleConnectionsMakeRoom();
+    void promtoolAcceptsTheMetrics();
+    void listenerSettingsSaid_data();
+    void listenerSettingsSaid();
 
 private:
     std::unique_ptr<ProgramRun> m_run;
@@ -98,9 +104,9 @@ void TestE2eStatus::routes_data()
     QTest::newRow("unknown path") << QByteArray("GET /nothing HTTP/1.1\r\n\r\n")
                                   << QByteArray("HTTP/1.1 404") << QByteArray();
     QTest::newRow("POST") << QByteArray("POST /metrics HTTP/1.1\r\nContent-Length: 0\r\n\r\n")
-                          << QByteArray("HTTP/1.1 405") << QByteArray("Allow: GET\r\n");
+                          << QByteArray("HTTP/1.1 405") << QByteArray("Allow: GET, HEAD\r\n");
     QTest::newRow("DELETE") << QByteArray("DELETE /status.json HTTP/1.1\r\n\r\n")
-                            << QByteArray("HTTP/1.1 405") << QByteArray("Allow: GET\r\n");
+                            << QByteArray("HTTP/1.1 405") << QByteArray("Allow: GET, HEAD\r\n");
     QTest::newRow("no request line")
         << QByteArray("hello\r\n\r\n") << QByteArray("HTTP/1.1 400") << QByteArray();
     QTest::newRow("header over 8 KB")
@@ -117,6 +123,11 @@ void TestE2eStatus::routes()
     QVERIFY2(answer.startsWith(status), answer.left(200).constData());
     QVERIFY(answer.contains(header));
     QVERIFY(answer.contains("Connection: close\r\n"));
+    // HEAD: the length of what GET would send, and no body.
+    if (request.startsWith("HEAD")) {
+        QVERIFY(!answer.contains("Content-Length: 0\r\n"));
+        QVERIFY(answer.endsWith("\r\n\r\n"));
+    }
 }
 
 void TestE2eStatus::statusAndMetrics()
@@ -138,7 +149,7 @@ void TestE2eStatus::statusAndMetrics()
     QVERIFY(metrics.contains("Content-Type: text/plain; version=0.0.4"));
     const QByteArray text = body(metrics);
     QVERIFY(text.contains("# TYPE talvik90_persons_total counter\n"));
-    QVERIFY(text.contains("# TYPE talvik90_counter_reading gauge\n"));
+    QVERIFY(text.contains("# TYPE talvik90_reading gauge\n"));
     QVERIFY(text.contains("talvik90_link_up{counter=\"Hall\"} 1\n"));
     // Every sample line is "name{labels} number".
     static const QRegularExpression sample(
@@ -201,6 +212,76 @@ void TestE2eStatus::manyClientsWhileRecording()
         QCOMPARE(QDateTime::fromString(all[i - 1][0] + u' ' + all[i - 1][1], format)
                      .secsTo(QDateTime::fromString(all[i][0] + u' ' + all[i][1], format)),
                  1);
+}
+
+// More idle connections than the endpoint keeps: the oldest make room, and
+// a request is still answered.
+void TestE2eStatus::idleConnectionsMakeRoom()
+{
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int i = 0; i < 70; ++i) {
+        auto s = std::make_unique<QTcpSocket>();
+        s->connectToHost(QHostAddress::LocalHost, m_port);
+        QVERIFY(s->waitForConnected(10000));
+        idle.push_back(std::move(s));
+    }
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(get(m_port, "/status.json").startsWith("HTTP/1.1 200"));
+    // The first ones were let go.
+    QTRY_COMPARE_WITH_TIMEOUT(idle.front()->state(), QAbstractSocket::UnconnectedState, 10000);
+}
+
+// Prometheus's own check of the exposition format and its naming rules.
+void TestE2eStatus::promtoolAcceptsTheMetrics()
+{
+    const QString promtool = QStandardPaths::findExecutable(QStringLiteral("promtool"));
+    if (promtool.isEmpty())
+        QSKIP("promtool (Debian package prometheus) is not installed");
+    const QByteArray text = body(get(m_port, "/metrics"));
+    QVERIFY(text.contains("talvik90_reading"));
+    QProcess check;
+    check.setProcessChannelMode(QProcess::MergedChannels);
+    check.start(promtool, {QStringLiteral("check"), QStringLiteral("metrics")});
+    QVERIFY(check.waitForStarted(10000));
+    check.write(text);
+    check.closeWriteChannel();
+    QVERIFY(check.waitForFinished(30000));
+    const QByteArray output = check.readAll();
+    QVERIFY2(check.exitCode() == 0 && output.trimmed().isEmpty(), output.constData());
+}
+
+// A listener beyond this computer is said loudly at the start; a port that
+// is none is said, not taken silently as "no listener".
+void TestE2eStatus::listenerSettingsSaid_data()
+{
+    QTest::addColumn<QString>("listen");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QByteArray>("said");
+    const QString free = QString::number(freePort());
+    QTest::newRow("0.0.0.0") << "0.0.0.0" << free
+                             << QByteArray("WARNING: the status endpoint listens on 0.0.0.0");
+    QTest::newRow("::") << "::" << free << QByteArray("WARNING: the status endpoint listens on ::");
+    QTest::newRow("port 99999") << "127.0.0.1"
+                                << "99999" << QByteArray("[Http] Port \"99999\" is no TCP port");
+    QTest::newRow("port abc") << "127.0.0.1"
+                              << "abc" << QByteArray("[Http] Port \"abc\" is no TCP port");
+}
+
+void TestE2eStatus::listenerSettingsSaid()
+{
+    QFETCH(QString, listen);
+    QFETCH(QString, port);
+    QFETCH(QByteArray, said);
+    ProgramRun run;
+    run.keepStandardError();
+    QVERIFY(
+        run.writeSettings({QStringLiteral("Okres=1"), QStringLiteral("OkresJedn=0"),
+                           QStringLiteral("Lokalizacja=Hall"), QStringLiteral("[Http]"),
+                           QStringLiteral("Listen=") + listen, QStringLiteral("Port=") + port}));
+    QVERIFY(run.start({QStringLiteral("--headless")}));
+    QByteArray errors;
+    QTRY_VERIFY_WITH_TIMEOUT((errors += run.standardError()).contains(said), 30000);
+    QCOMPARE(run.terminate(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestE2eStatus)

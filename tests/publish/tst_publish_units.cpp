@@ -6,12 +6,14 @@
 #include "publish/messages.h"
 #include "publish/publish_settings.h"
 #include "publish/replay_reader.h"
+#include "publish/state_total.h"
 #include "recording/file_names.h"
 #include "settings/settings_file.h"
 #include "support/test_support.h"
 #include "wire/topics.h"
 #include "wire/wire_time.h"
 
+#include <QJsonArray>
 #include <QTimeZone>
 #include <QtTest>
 
@@ -30,6 +32,10 @@ private slots:
     void passwordFile();
     void timesCarryTheirOffset();
     void replayReadsInBatches();
+    void stateTotal_data();
+    void stateTotal();
+    void idsIncludeThePrefix_data();
+    void idsIncludeThePrefix();
 };
 
 void TestPublishUnits::idFromLocation_data()
@@ -91,7 +97,23 @@ void TestPublishUnits::settings_data()
                                  << true << "talvik90/Wejscie_A/record" << 70000 << 0 << "Port";
     QTest::newRow("HTTP port out of range")
         << "[Http]\r\nPort=-3\r\n"
-        << false << "talvik90/Wejscie_A/record" << 1883 << 0 << "";
+        << false << "talvik90/Wejscie_A/record" << 1883 << 0 << "[Http] Port \"-3\"";
+    QTest::newRow("HTTP port beyond 65535")
+        << "[Http]\r\nPort=99999\r\n"
+        << false << "talvik90/Wejscie_A/record" << 1883 << 0 << "[Http] Port \"99999\"";
+    QTest::newRow("HTTP port no number")
+        << "[Http]\r\nPort=abc\r\n"
+        << false << "talvik90/Wejscie_A/record" << 1883 << 0 << "[Http] Port \"abc\"";
+    // The documented example, copied with its comments.
+    QTest::newRow("documented example")
+        << "[Mqtt]\r\nHost=192.168.1.10          ; no Host: nothing is published\r\n"
+           "Port=1883                  ; default 1883\r\n"
+           "Topic=talvik90             ; topic prefix, default talvik90\r\n"
+           "Counter=entrance_a         ; default: the location made topic-safe\r\n"
+           "KeepAlive=60               ; seconds, 5 to 65535\r\n\r\n"
+           "[Http]\r\nListen=127.0.0.1           ; default 127.0.0.1 (an address, or localhost)\r\n"
+           "Port=9100                  ; no Port: no listener\r\n"
+        << true << "talvik90/entrance_a/record" << 1883 << 9100 << "";
 }
 
 void TestPublishUnits::settings()
@@ -110,8 +132,9 @@ void TestPublishUnits::settings()
     QCOMPARE(s.mqtt.port, port);
     QCOMPARE(s.http.port, httpPort);
     QCOMPARE(s.http.listen, QStringLiteral("127.0.0.1"));
-    QVERIFY2(problem.isEmpty() ? s.mqttProblem.isEmpty() : s.mqttProblem.contains(problem),
-             qPrintable(s.mqttProblem));
+    const QString problems = s.mqttProblem + s.httpProblem;
+    QVERIFY2(problem.isEmpty() ? problems.isEmpty() : problems.contains(problem),
+             qPrintable(problems));
 }
 
 // The settings dialog's OK saves through SettingsFile::save: the [Mqtt] and
@@ -239,6 +262,104 @@ void TestPublishUnits::replayReadsInBatches()
     b = replay::readAfter(files, epoch(day2, "00:00:03"), epoch(day2, "00:00:03"), 3, isoFormat());
     QVERIFY(b.records.isEmpty());
     QVERIFY(b.complete);
+}
+
+// Each step: whether the counter has answered, the monitor's count and base;
+// the total the state message carries after it (-1: none).
+void TestPublishUnits::stateTotal_data()
+{
+    QTest::addColumn<QList<QList<int>>>("steps");
+    QTest::addColumn<QList<int>>("totals");
+    // A restart with the counter silent: no total, then the true one.
+    QTest::newRow("no reading yet")
+        << QList<QList<int>>{{0, 0, -1}, {0, 0, 0}, {1, 7007, 7007}} << QList<int>{-1, -1, 7007};
+    QTest::newRow("growth") << QList<QList<int>>{{1, 10, 10}, {1, 12, 10}, {1, 15, 12}}
+                            << QList<int>{10, 12, 15};
+    // A lower count the monitor does not count from is held back.
+    QTest::newRow("lower, base above")
+        << QList<QList<int>>{{1, 500, 500}, {1, 480, 500}, {1, 520, 500}}
+        << QList<int>{500, 500, 520};
+    // Zeroed (the base goes to 0) or reset and confirmed: a new cycle.
+    QTest::newRow("zeroed") << QList<QList<int>>{{1, 500, 500}, {1, 500, 0}, {1, 0, 0}, {1, 3, 0}}
+                            << QList<int>{500, 500, 0, 3};
+    // 999998 to 4: the counter turned past 999999.
+    QTest::newRow("turned") << QList<QList<int>>{{1, 999998, 999990}, {1, 4, 999998}}
+                            << QList<int>{999998, 4};
+    // The link lost: the last total stays.
+    QTest::newRow("answered once")
+        << QList<QList<int>>{{1, 70, 70}, {0, 0, -1}} << QList<int>{70, 70};
+}
+
+void TestPublishUnits::stateTotal()
+{
+    QFETCH(QList<QList<int>>, steps);
+    QFETCH(QList<int>, totals);
+    StateTotal total;
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const std::optional<qint32> got = total.next(steps[i][0] != 0, steps[i][1], steps[i][2]);
+        QCOMPARE(got.value_or(-1), totals[i]);
+    }
+    // The state message has no total field without one.
+    const QJsonObject none = QJsonDocument::fromJson(messages::state({})).object();
+    QVERIFY(!none.contains(QStringLiteral("total")));
+    QVERIFY(none.contains(QStringLiteral("link")));
+}
+
+// Two sites whose locations share a name: every id that the broker or Home
+// Assistant keys on differs; the default prefix keeps the ids of earlier
+// versions. Discovery as Home Assistant documents it today.
+void TestPublishUnits::idsIncludeThePrefix_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("clientId");
+    QTest::newRow("default prefix") << "talvik90"
+                                    << "talvik90_Wejscie_A"
+                                    << "talvik90-Wejscie_A";
+    QTest::newRow("siteA") << "siteA"
+                           << "talvik90_siteA_Wejscie_A"
+                           << "talvik90-siteA-Wejscie_A";
+    QTest::newRow("two levels") << "firma/hala 2"
+                                << "talvik90_firma_hala_2_Wejscie_A"
+                                << "talvik90-firma_hala_2-Wejscie_A";
+}
+
+void TestPublishUnits::idsIncludeThePrefix()
+{
+    QFETCH(QString, prefix);
+    QFETCH(QString, base);
+    QFETCH(QString, clientId);
+    MqttSettings m;
+    m.topicPrefix = prefix;
+    m.counterId = QStringLiteral("Wejscie_A");
+    QCOMPARE(m.uniqueBase(), base);
+    QCOMPARE(m.clientId(), clientId);
+    const QList<messages::Discovery> configs =
+        messages::discovery(m, QStringLiteral("Wejście A"), QStringLiteral("2.2.9"));
+    QCOMPARE(configs.size(), 3);
+    for (const messages::Discovery &d : configs) {
+        const QJsonObject o = QJsonDocument::fromJson(d.payload).object();
+        const QString uniqueId = o.value(QStringLiteral("unique_id")).toString();
+        QVERIFY(uniqueId.startsWith(base + u'_'));
+        // The unique id is the topic's object id; no deprecated object_id.
+        QCOMPARE(d.topic.section(u'/', 2, 2), uniqueId);
+        QVERIFY(!o.contains(QStringLiteral("object_id")));
+        QCOMPARE(o.value(QStringLiteral("default_entity_id")).toString(),
+                 d.topic.section(u'/', 1, 1) + u'.' + uniqueId.toLower());
+        const QJsonObject device = o.value(QStringLiteral("device")).toObject();
+        QCOMPARE(device.value(QStringLiteral("identifiers")).toArray(), QJsonArray{base});
+        QCOMPARE(device.value(QStringLiteral("sw_version")).toString(), QStringLiteral("2.2.9"));
+    }
+    // The last increment comes from the retained state.
+    const QJsonObject increment = QJsonDocument::fromJson(configs[1].payload).object();
+    QCOMPARE(increment.value(QStringLiteral("state_topic")).toString(), m.topic(wire::Leaf::State));
+    messages::State state;
+    state.lastIncrement = 17;
+    QCOMPARE(QJsonDocument::fromJson(messages::state(state))
+                 .object()
+                 .value(QStringLiteral("last_increment"))
+                 .toInt(),
+             17);
 }
 
 QTEST_GUILESS_MAIN(TestPublishUnits)

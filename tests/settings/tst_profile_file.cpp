@@ -17,6 +17,8 @@ private slots:
     void writeCreatesFileAndSection();
     void onlyARegularFile_data();
     void onlyARegularFile();
+    void writeKeepsTheEncoding_data();
+    void writeKeepsTheEncoding();
 };
 
 void TestProfileFile::readValue_data()
@@ -54,6 +56,35 @@ void TestProfileFile::readValue_data()
     QTest::newRow("NUL ends a quoted value")
         << QByteArray("[Params]\r\nFolder=\"/tmp/data\0/sub\"\r\n", 35) << "Folder"
         << "/tmp/data";
+    // Comments: a line of its own, or after a blank and ";" in a value.
+    QTest::newRow("comment after the value")
+        << QByteArray("[Params]\r\nFont=Arial        ; the digits\r\n") << "Font"
+        << "Arial";
+    QTest::newRow("comment lines")
+        << QByteArray("[Params]\n;Font=A\n  # Font=B\nFont=C\n") << "Font"
+        << "C";
+    QTest::newRow("semicolon without a blank stays")
+        << QByteArray("[Params]\nFont=mon-fri 08:00-18:00; sat 09:00-13:00\n") << "Font"
+        << "mon-fri 08:00-18:00; sat 09:00-13:00";
+    QTest::newRow("comma stays") << QByteArray("[Params]\nFolder=host=/a,/b db=x\n") << "Folder"
+                                 << "host=/a,/b db=x";
+    QTest::newRow("quotes keep a comment sign")
+        << QByteArray("[Params]\nLokalizacja=\"Hala ; B\"   ; where\n") << "Lokalizacja"
+        << "Hala ; B";
+    QTest::newRow("only a comment") << QByteArray("[Params]\nFont=  ; none\n") << "Font"
+                                    << "";
+    // Saved as UTF-8 by an editor: read as UTF-8; a byte-order mark goes.
+    QTest::newRow("utf-8 text") << QByteArray("[Params]\nLokalizacja=Wejście główne\n")
+                                << "Lokalizacja"
+                                << "Wejście główne";
+    QTest::newRow("utf-8 with a byte-order mark")
+        << QByteArray("\xef\xbb\xbf[Params]\nLokalizacja=Żuraw\n") << "Lokalizacja"
+        << "Żuraw";
+    // Windows-1250 that happens to pass one UTF-8 check is still invalid
+    // UTF-8 as a whole: "Łódź" is A3 F3 64 9F.
+    QTest::newRow("windows-1250 Łódź")
+        << QByteArray("[Params]\nLokalizacja=\xa3\xf3\x64\x9f\n") << "Lokalizacja"
+        << "Łódź";
     QTest::newRow("at most 2047 characters")
         << QByteArray("[Params]\r\nFolder=") + QByteArray(3000, 'x') + "\r\n"
         << "Folder" << QString(2047, u'x');
@@ -115,6 +146,50 @@ void TestProfileFile::writeCreatesFileAndSection()
                           QStringLiteral("Okres"), 5);
     QCOMPARE(TempFolder::readBytes(f.path(QStringLiteral("other.ini"))),
              QByteArray("[Other]\r\nx=1\r\n[Params]\r\nOkres=5\r\n"));
+}
+
+// A write keeps the file's encoding and quotes a value that would not read
+// back as itself; every other line stays byte for byte.
+void TestProfileFile::writeKeepsTheEncoding_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("utf-8 stays utf-8")
+        << QByteArray("[Params]\r\n; zapisane w nano: ąę\r\nLokalizacja=Wejście\r\n")
+        << QStringLiteral("Wejście główne")
+        << QByteArray("[Params]\r\n; zapisane w nano: ąę\r\nLokalizacja=Wejście główne\r\n");
+    QTest::newRow("windows-1250 stays windows-1250")
+        << QByteArray("[Params]\r\nLokalizacja=Wej\x9c"
+                      "cie\r\n")
+        << QStringLiteral("Łąka") << QByteArray("[Params]\r\nLokalizacja=\xa3\xb9ka\r\n");
+    QTest::newRow("ascii file: windows-1250 as always")
+        << QByteArray("[Params]\r\nOkres=1\r\n") << QStringLiteral("Łąka")
+        << QByteArray("[Params]\r\nOkres=1\r\nLokalizacja=\xa3\xb9ka\r\n");
+    QTest::newRow("a comment sign is quoted")
+        << QByteArray("[Params]\r\n") << QStringLiteral("Hala ; B")
+        << QByteArray("[Params]\r\nLokalizacja=\"Hala ; B\"\r\n");
+    QTest::newRow("blanks at an end are quoted")
+        << QByteArray("[Params]\r\n") << QStringLiteral(" B")
+        << QByteArray("[Params]\r\nLokalizacja=\" B\"\r\n");
+    QTest::newRow("enclosing quotes are quoted")
+        << QByteArray("[Params]\r\n") << QStringLiteral("\"x\"")
+        << QByteArray("[Params]\r\nLokalizacja='\"x\"'\r\n");
+}
+
+void TestProfileFile::writeKeepsTheEncoding()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, after);
+    TempFolder f;
+    const QString path = f.path(QStringLiteral("x.ini"));
+    f.writeBytes(QStringLiteral("x.ini"), before);
+    profile::writeString(path, QStringLiteral("Params"), QStringLiteral("Lokalizacja"), value);
+    QCOMPARE(TempFolder::readBytes(path), after);
+    QCOMPARE(profile::readString(path, QStringLiteral("Params"), QStringLiteral("Lokalizacja"),
+                                 QString()),
+             value);
 }
 
 void TestProfileFile::onlyARegularFile_data()

@@ -1,5 +1,6 @@
 // The settings file: where it lies, the settings loaded from it, and what a
 // save leaves in it.
+#include "recording/file_names.h"
 #include "settings/profile_file.h"
 #include "settings/settings_file.h"
 #include "support/test_support.h"
@@ -19,6 +20,7 @@ private slots:
     void saveKeepsEveryOtherLine();
     void savePortWritesOnlyThePort();
     void failedWriteRaisesUnableToWrite();
+    void utf8FileStaysUtf8();
 };
 
 void TestSettingsFile::load_data()
@@ -203,6 +205,30 @@ void TestSettingsFile::failedWriteRaisesUnableToWrite()
     } catch (const profile::WriteError &e) {
         QCOMPARE(e.text(), expected);
     }
+}
+
+// A settings file saved by a UTF-8 editor (nano, sudoedit): its letters
+// name the files as written, and a save from the dialog keeps it UTF-8.
+void TestSettingsFile::utf8FileStaysUtf8()
+{
+    TempFolder f;
+    f.writeBytes(QStringLiteral("bin/talvik90.ini"),
+                 QStringLiteral("[Params]\nLokalizacja=Wejście główne\nFolder=%1\n"
+                                "[Mqtt]\nHost=127.0.0.1      ; broker\n")
+                     .arg(f.outPath())
+                     .toUtf8());
+    const SettingsFile file(f.environment());
+    Settings s = file.load();
+    QCOMPARE(s.location, QStringLiteral("Wejście główne"));
+    QVERIFY(filenames::make(s.folder, s.location, QDate(2026, 12, 16))
+                .day.contains(QStringLiteral("Wejście główne")));
+    s.period = 5;
+    file.save(s);
+    const QByteArray after = TempFolder::readBytes(f.iniPath());
+    QVERIFY2(after.contains("Lokalizacja=Wejście główne\n"), after.constData());
+    QVERIFY(after.contains("Okres=5\r\n"));
+    QVERIFY(after.contains("Host=127.0.0.1      ; broker\n"));
+    QCOMPARE(file.load().location, QStringLiteral("Wejście główne"));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFile)

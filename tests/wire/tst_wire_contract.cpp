@@ -30,8 +30,8 @@ QList<Published> everything(const MqttSettings &m, const QString &location, cons
 {
     QList<Published> all{
         {m.topic(wire::Leaf::Record), messages::record({t, 1234, 17, "CF"}, location, 900)},
-        {m.topic(wire::Leaf::State), messages::state({1234, false, t, "2.2.9"})},
-        {m.topic(wire::Leaf::State), messages::state({0, true, QDateTime(), "2.2.9"})},
+        {m.topic(wire::Leaf::State), messages::state({1234, false, t, "2.2.9", {}})},
+        {m.topic(wire::Leaf::State), messages::state({0, true, QDateTime(), "2.2.9", {}})},
         {m.topic(wire::Leaf::Availability), "online"},
         {m.topic(wire::Leaf::Availability), "offline"},
     };
