@@ -127,21 +127,21 @@ class Engines:
     def start_collector(self):
         log = open(self.dir / "collect.log", "ab")
         self.collector = subprocess.Popen(
-            [str(self.build / "src/collect-app/talvik90-collect"), "-c", str(self.ini())],
+            [str(self.build / "src/talvik90-collect"), "-c", str(self.ini())],
             stderr=log, stdout=log)
         self.procs.append(self.collector)
         if not wait_for(lambda: "broker (alarms) connected" in self.log("collect.log"), 30):
             raise RuntimeError("collector did not connect:\n" + self.log("collect.log"))
 
     def add_user(self, name, password, role):
-        subprocess.run([str(self.build / "src/dashboard-app/talvik90-dashboard"), "-c",
+        subprocess.run([str(self.build / "src/talvik90-dashboard"), "-c",
                         str(self.ini()), "--add-user", name, "--role", role],
                        input=password + "\n", text=True, check=True, capture_output=True)
 
     def start_dashboard(self, env=None):
         log = open(self.dir / "dashboard.log", "ab")
         self.dashboard = subprocess.Popen(
-            [str(self.build / "src/dashboard-app/talvik90-dashboard"), "-c", str(self.ini())],
+            [str(self.build / "src/talvik90-dashboard"), "-c", str(self.ini())],
             stderr=log, stdout=log, env=env)
         self.procs.append(self.dashboard)
         if not wait_for(lambda: "listening on" in self.log("dashboard.log"), 30):

@@ -21,10 +21,18 @@ import openpyxl
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
-from selenium.webdriver.support.ui import WebDriverWait
+from selenium.common.exceptions import StaleElementReferenceException
+from selenium.webdriver.support.ui import WebDriverWait as _WebDriverWait
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import dashboard_engines as de  # noqa: E402
+
+
+def WebDriverWait(driver, timeout, poll_frequency=0.5):
+    # A live update swaps the page's main part: an element read during the
+    # swap goes stale, and the next look finds the new one.
+    return _WebDriverWait(driver, timeout, poll_frequency=poll_frequency,
+                          ignored_exceptions=(StaleElementReferenceException,))
 
 BUILD = sys.argv.pop(1) if len(sys.argv) > 1 else "build"
 
@@ -172,11 +180,18 @@ class DashboardInBrowser(unittest.TestCase):
         WebDriverWait(self.driver, 10).until(
             lambda d: "on" in d.find_element(By.ID, "live").get_attribute("class"))
         self.e.publish("talvik90/bldB-door1/availability", "offline", retain=True)
-        row = WebDriverWait(self.driver, 15).until(
-            lambda d: d.find_elements(By.CSS_SELECTOR, "#open-alarms tr[data-alarm]"))[0]
-        self.assertIn("bldB-door1", row.text)
-        self.assertIn("offline", row.text)
-        row.find_element(By.CSS_SELECTOR, "button.ack").click()
+        WebDriverWait(self.driver, 15).until(
+            lambda d: "bldB-door1" in d.find_element(By.ID, "open-alarms").text)
+
+        def acknowledge(d):
+            # Looked up and clicked in one go: a live update may swap the row.
+            row = d.find_elements(By.CSS_SELECTOR, "#open-alarms tr[data-alarm]")[0]
+            self.assertIn("bldB-door1", row.text)
+            self.assertIn("offline", row.text)
+            row.find_element(By.CSS_SELECTOR, "button.ack").click()
+            return True
+
+        WebDriverWait(self.driver, 10).until(acknowledge)
         WebDriverWait(self.driver, 10).until(
             lambda d: "anna" in d.find_element(By.ID, "open-alarms").text)
         self.assertEqual(self.e.psql("SELECT counter, kind, acknowledged_by, acknowledged_at IS "
