@@ -87,12 +87,9 @@ QByteArray isoTime(const QDateTime &t)
 {
     return t.toOffsetFromUtc(t.offsetFromUtc()).toString(Qt::ISODateWithMs).toUtf8();
 }
-QByteArray wallTime(const QDateTime &t)
-{
-    return t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toUtf8();
-}
 
-constexpr int kRowsPerStatement = 1000; // 6 values a row, far below libpq's 65535
+constexpr int kRowsPerStatement = 1000; // 3 values a row, far below libpq's 65535
+constexpr char kInsertStaged[] = "insert_staged";
 
 } // namespace
 
@@ -137,7 +134,7 @@ bool Database::open(QString *error)
     // A record is acknowledged to the broker after its COMMIT: the COMMIT
     // must be on disk by then, whatever the server's default.
     if (!exec(m_conn, "SET synchronous_commit = on", error) || !migrateSchema(m_conn, error) ||
-        !createMonthsAhead(error)) {
+        !createMonthsAhead(error) || !prepareStaging(error)) {
         close();
         return false;
     }
@@ -211,47 +208,155 @@ bool Database::ensureMonths(const QList<Record> &records, QString *error)
     return true;
 }
 
-bool Database::insertRecords(const QList<Record> &records, qint64 *inserted, QString *error)
+namespace
 {
-    for (qsizetype start = 0; start < records.size(); start += kRowsPerStatement) {
-        const int rows = int(std::min<qsizetype>(kRowsPerStatement, records.size() - start));
-        Params params;
-        for (int i = 0; i < rows; ++i) {
-            const Record &r = records[start + i];
-            params.add(r.counter);
-            params.add(isoTime(r.time));
-            params.add(wallTime(r.time));
-            params.add(r.total);
-            params.add(r.increment);
-            params.add(r.errors);
+
+// PostgreSQL's binary COPY format: big-endian integers, times as
+// microseconds since 2000-01-01 (UTC for timestamptz, the wall clock for
+// timestamp). No text is parsed on either side.
+class CopyRows
+{
+public:
+    CopyRows()
+    {
+        static const char header[] = "PGCOPY\n\377\r\n\0";
+        m_data.append(header, sizeof header - 1);
+        int32(0); // flags
+        int32(0); // header extension
+    }
+    void row(const Record &r)
+    {
+        constexpr qint64 k2000 = 946684800000LL; // ms from 1970 to 2000, UTC
+        const qint64 utcMs = r.time.toMSecsSinceEpoch();
+        int16(6);
+        text(r.counter.toUtf8());
+        int64Field((utcMs - k2000) * 1000);
+        int64Field((utcMs + qint64(r.time.offsetFromUtc()) * 1000 - k2000) * 1000);
+        int64Field(r.total);
+        int64Field(r.increment);
+        text(r.errors.toUtf8());
+    }
+    const QByteArray &finish()
+    {
+        int16(-1);
+        return m_data;
+    }
+
+private:
+    void int16(qint16 v)
+    {
+        const char b[2] = {char(quint16(v) >> 8), char(v)};
+        m_data.append(b, 2);
+    }
+    void int32(qint32 v)
+    {
+        const quint32 u = quint32(v);
+        const char b[4] = {char(u >> 24), char(u >> 16), char(u >> 8), char(u)};
+        m_data.append(b, 4);
+    }
+    void int64Field(qint64 v)
+    {
+        int32(8);
+        const quint64 u = quint64(v);
+        char b[8];
+        for (int i = 0; i < 8; ++i)
+            b[i] = char(u >> (56 - 8 * i));
+        m_data.append(b, 8);
+    }
+    void text(const QByteArray &utf8)
+    {
+        int32(qint32(utf8.size()));
+        m_data.append(utf8);
+    }
+    QByteArray m_data;
+};
+
+// The rows into the session's staging table, in one COPY.
+bool copyIn(PGconn *conn, const QByteArray &rows, QString *error)
+{
+    PGresult *r = PQexec(conn, "COPY incoming FROM STDIN (FORMAT binary)");
+    const bool copying = PQresultStatus(r) == PGRES_COPY_IN;
+    if (!copying && error)
+        *error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+    PQclear(r);
+    if (!copying)
+        return false;
+    if (PQputCopyData(conn, rows.constData(), int(rows.size())) != 1 ||
+        PQputCopyEnd(conn, nullptr) != 1) {
+        if (error)
+            *error = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        while ((r = PQgetResult(conn)))
+            PQclear(r);
+        return false;
+    }
+    bool ok = true;
+    while ((r = PQgetResult(conn))) {
+        if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+            if (ok && error)
+                *error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+            ok = false;
         }
-        // Only the rows really inserted (RETURNING) feed the roll-ups, so a
-        // record delivered twice counts once. Roll-up rows are taken in key
-        // order, so two collectors of a share group cannot deadlock on them.
-        const QByteArray sql =
-            "WITH ins AS (INSERT INTO records (counter, time, local_time, total, increment, "
-            "errors) VALUES " +
-            placeholders(rows, 6, {"", "::timestamptz", "::timestamp", "::bigint", "::bigint"}) +
-            " ON CONFLICT (counter, time) DO NOTHING RETURNING counter, local_time, total, "
-            "increment), "
-            "h AS (INSERT INTO hourly_rollup AS o SELECT counter, date_trunc('hour', local_time), "
-            "sum(increment), count(*), max(total) FROM ins GROUP BY 1, 2 ORDER BY 1, 2 "
-            "ON CONFLICT (counter, hour) DO UPDATE SET persons = o.persons + EXCLUDED.persons, "
-            "records = o.records + EXCLUDED.records, "
-            "last_total = GREATEST(o.last_total, EXCLUDED.last_total)), "
-            "d AS (INSERT INTO daily_rollup AS o SELECT counter, local_time::date, "
-            "sum(increment), count(*), max(total) FROM ins GROUP BY 1, 2 ORDER BY 1, 2 "
-            "ON CONFLICT (counter, day) DO UPDATE SET persons = o.persons + EXCLUDED.persons, "
-            "records = o.records + EXCLUDED.records, "
-            "last_total = GREATEST(o.last_total, EXCLUDED.last_total)) "
-            "SELECT count(*) FROM ins";
-        PGresult *r = nullptr;
-        if (!exec(m_conn, sql, params, error, &r))
-            return false;
-        *inserted += QByteArray(PQgetvalue(r, 0, 0)).toLongLong();
         PQclear(r);
     }
-    return true;
+    return ok;
+}
+
+} // namespace
+
+bool Database::insertRecords(const QList<Record> &records, qint64 *inserted, QString *error)
+{
+    if (records.isEmpty())
+        return true;
+    // Through the session's staging table: COPY has no ON CONFLICT. It is
+    // emptied at every COMMIT (and with a rolled back transaction).
+    CopyRows rows;
+    for (const Record &r : records)
+        rows.row(r);
+    if (!copyIn(m_conn, rows.finish(), error))
+        return false;
+    // Only the rows really inserted (RETURNING) feed the roll-ups, so a
+    // record delivered twice counts once. Roll-up rows are taken in key
+    // order, so two collectors of a share group cannot deadlock on them.
+    PGresult *r = PQexecPrepared(m_conn, kInsertStaged, 0, nullptr, nullptr, nullptr, 0);
+    const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
+    if (ok)
+        *inserted += QByteArray(PQgetvalue(r, 0, 0)).toLongLong();
+    else if (error)
+        *error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+    PQclear(r);
+    return ok;
+}
+
+bool Database::prepareStaging(QString *error)
+{
+    if (!exec(m_conn,
+              "CREATE TEMPORARY TABLE incoming (counter text, time timestamptz, local_time "
+              "timestamp, total bigint, increment bigint, errors text) ON COMMIT DELETE ROWS",
+              error))
+        return false;
+    PGresult *r = PQprepare(
+        m_conn, kInsertStaged,
+        "WITH ins AS (INSERT INTO records (counter, time, local_time, total, increment, errors) "
+        "SELECT counter, time, local_time, total, increment, errors FROM incoming "
+        "ON CONFLICT (counter, time) DO NOTHING RETURNING counter, local_time, total, "
+        "increment), "
+        "h AS (INSERT INTO hourly_rollup AS o SELECT counter, date_trunc('hour', local_time), "
+        "sum(increment), count(*), max(total) FROM ins GROUP BY 1, 2 ORDER BY 1, 2 "
+        "ON CONFLICT (counter, hour) DO UPDATE SET persons = o.persons + EXCLUDED.persons, "
+        "records = o.records + EXCLUDED.records, "
+        "last_total = GREATEST(o.last_total, EXCLUDED.last_total)), "
+        "d AS (INSERT INTO daily_rollup AS o SELECT counter, local_time::date, "
+        "sum(increment), count(*), max(total) FROM ins GROUP BY 1, 2 ORDER BY 1, 2 "
+        "ON CONFLICT (counter, day) DO UPDATE SET persons = o.persons + EXCLUDED.persons, "
+        "records = o.records + EXCLUDED.records, "
+        "last_total = GREATEST(o.last_total, EXCLUDED.last_total)) "
+        "SELECT count(*) FROM ins",
+        0, nullptr);
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    if (!ok && error)
+        *error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+    PQclear(r);
+    return ok;
 }
 
 bool Database::writeOther(const std::variant<State, Availability, Event> &item, QString *error)

@@ -14,8 +14,9 @@
 typedef struct pg_conn PGconn;
 
 // The collector's PostgreSQL connection and its writes. Every value goes in
-// as a parameter (PQexecParams); statement text is built from counts only.
-// Records go to monthly partitions (made as needed) and, in the same
+// as a parameter (PQexecParams) or as COPY data; statement text is built from
+// counts only. Records are copied (binary COPY) into a staging table of the
+// session, then go to monthly partitions (made as needed) and, in the same
 // statement, into the hourly and daily roll-ups; each COMMIT that changed
 // something is announced on the channel talvik90_changes.
 namespace collect
@@ -81,6 +82,8 @@ private:
     bool createMonthsAhead(QString *error);
     bool ensureCounters(const Batch &batch, QString *error);
     bool ensureMonths(const QList<Record> &records, QString *error);
+    // The session's staging table and the statement that moves its rows on.
+    bool prepareStaging(QString *error);
     bool insertRecords(const QList<Record> &records, qint64 *inserted, QString *error);
     bool writeOther(const std::variant<State, Availability, Event> &item, QString *error);
 

@@ -22,9 +22,10 @@ void usage()
 {
     std::puts("Usage: talvik90-collect-load [--host H] [--port P] [--counters N] [--records R]\n"
               "                             [--prefix talvik90] [--window W] [--first-minute M]\n"
-              "Publishes R record messages (QoS 1) for each of N counters (ids load-0001 ...),\n"
-              "one a minute from 2026-01-01 00:00 +01:00 plus M minutes, at most W\n"
-              "unacknowledged at once,\n"
+              "                             [--first-counter F]\n"
+              "Publishes R record messages (QoS 1) for each of N counters (ids load-0001 ...,\n"
+              "or from load-F on), one a minute from 2026-01-01 00:00 +01:00 plus M minutes,\n"
+              "at most W unacknowledged at once,\n"
               "then prints the messages a second the broker took.");
 }
 
@@ -33,7 +34,8 @@ void usage()
 int main(int argc, char **argv)
 {
     std::string host = "127.0.0.1", prefix = "talvik90";
-    int port = 1883, counters = 1000, records = 100, window = 100, firstMinute = 0;
+    int port = 1883, counters = 1000, records = 100, window = 100, firstMinute = 0,
+        firstCounter = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const char *v = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -57,6 +59,8 @@ int main(int argc, char **argv)
             prefix = v;
         else if (a == "--first-minute")
             firstMinute = std::atoi(v);
+        else if (a == "--first-counter")
+            firstCounter = std::atoi(v);
         else if (a == "--window")
             window = std::atoi(v);
         else {
@@ -66,7 +70,9 @@ int main(int argc, char **argv)
         ++i;
     }
     mosquitto_lib_init();
-    mosquitto *m = mosquitto_new("talvik90-collect-load", true, nullptr);
+    // One client id for each slice of counters: several generators run side by side.
+    const std::string id = "talvik90-collect-load-" + std::to_string(firstCounter);
+    mosquitto *m = mosquitto_new(id.c_str(), true, nullptr);
     mosquitto_int_option(m, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
     mosquitto_int_option(m, MOSQ_OPT_SEND_MAXIMUM, 65535);
     mosquitto_publish_v5_callback_set(
@@ -92,13 +98,14 @@ int main(int argc, char **argv)
                     return 1;
                 }
             }
-            std::snprintf(topic, sizeof topic, "%s/load-%04d/record", prefix.c_str(), c + 1);
+            std::snprintf(topic, sizeof topic, "%s/load-%04d/record", prefix.c_str(),
+                          firstCounter + c);
             const int n =
                 std::snprintf(payload, sizeof payload,
                               "{\"time\":\"2026-01-%02dT%02d:%02d:00+01:00\",\"total\":%d,"
                               "\"increment\":1,\"errors\":\"\",\"location\":\"Load %d\","
                               "\"period_s\":60}",
-                              day, hh, mm, r + 1, c + 1);
+                              day, hh, mm, r + 1, firstCounter + c);
             if (mosquitto_publish(m, nullptr, topic, n, payload, 1, false) != MOSQ_ERR_SUCCESS) {
                 std::fprintf(stderr, "talvik90-collect-load: publish failed\n");
                 return 1;
