@@ -213,7 +213,11 @@ std::optional<Message> Collector::admitted(const QString &topic, const QByteArra
     Message message = parseMessage(*parts, payload);
     if (const auto *invalid = std::get_if<Invalid>(&message))
         return refused(invalid->reason);
-    if (const auto breach = bounds::breach(message, m_clock.now()))
+    // UTC from the clock's milliseconds when it has them: a local date-time
+    // costs a time-zone lookup (a stat of /etc/localtime) for each message.
+    const std::optional<qint64> ms = m_clock.msecsSinceEpoch();
+    const QDateTime now = ms ? QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC) : m_clock.now();
+    if (const auto breach = bounds::breach(message, now))
         return refused(*breach);
     if (!m_counters.admit(parts->counter))
         return refused(QStringLiteral("a new counter past the limit of %1 counters")

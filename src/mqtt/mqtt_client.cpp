@@ -257,6 +257,7 @@ void Client::readReady()
     for (int i = 0; i < kMaxPacketsPerRead && !m_paused; ++i) {
         const int rc = mosquitto_loop_read(m_mosq, 1);
         const int error = errno;
+        const bool delivered = !m_inbox.isEmpty();
         afterLibraryCall();
         if (generation != m_generation) {
             m_reading = false;
@@ -274,8 +275,12 @@ void Client::readReady()
                  tls ? reasonOf(MOSQ_ERR_TLS, error) : reasonOf(rc, error));
             return;
         }
+        // After a message the next read finds out by itself whether more
+        // waits (a message stream costs no extra call a packet); after
+        // anything else, or nothing, ask the socket.
         int waiting = 0;
-        if (ioctl(mosquitto_socket(m_mosq), FIONREAD, &waiting) != 0 || waiting == 0)
+        if (!delivered &&
+            (ioctl(mosquitto_socket(m_mosq), FIONREAD, &waiting) != 0 || waiting == 0))
             break;
     }
     m_reading = false;
