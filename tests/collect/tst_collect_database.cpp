@@ -265,6 +265,71 @@ private slots:
                  QStringLiteral("2500/700"));
     }
 
+    // Records travel as binary COPY data: times are counted from 2000-01-01,
+    // the wall clock from the record's own offset.
+    void recordTimesKeepTheirOffset_data()
+    {
+        QTest::addColumn<QDateTime>("time");
+        QTest::addColumn<QString>("utc");
+        QTest::addColumn<QString>("local");
+        QTest::newRow("milliseconds, east") << QDateTime(QDate(2026, 12, 16), QTime(10, 1, 2, 345),
+                                                         Qt::OffsetFromUTC, 3600)
+                                            << "2026-12-16 09:01:02.345"
+                                            << "2026-12-16 10:01:02.345";
+        QTest::newRow("west, next day in UTC")
+            << QDateTime(QDate(2026, 11, 30), QTime(23, 30), Qt::OffsetFromUTC, -5 * 3600)
+            << "2026-12-01 04:30:00" << "2026-11-30 23:30:00";
+        // Before 2000-01-01 in UTC: a negative count.
+        QTest::newRow("before the epoch in UTC")
+            << QDateTime(QDate(2000, 1, 1), QTime(0, 30), Qt::OffsetFromUTC, 3600)
+            << "1999-12-31 23:30:00" << "2000-01-01 00:30:00";
+        QTest::newRow("half-hour offset, UTC")
+            << QDateTime(QDate(2026, 6, 1), QTime(12, 0), Qt::OffsetFromUTC, 5 * 3600 + 1800)
+            << "2026-06-01 06:30:00" << "2026-06-01 12:00:00";
+    }
+    void recordTimesKeepTheirOffset()
+    {
+        QFETCH(QDateTime, time);
+        QFETCH(QString, utc);
+        QFETCH(QString, local);
+        Database db(m_pg.connection(), siteRule);
+        QString error;
+        QVERIFY(db.open(&error));
+        Batch batch;
+        Record r = record("c1", 0, 2147483647, -2147483648LL, "\\t\n\u0142");
+        r.time = time;
+        batch.records = {r};
+        QVERIFY2(db.write(batch, &error), qPrintable(error));
+        engines::Sql sql(m_pg.connection());
+        QCOMPARE(sql.value("SELECT (time AT TIME ZONE 'UTC') || '|' || local_time || '|' || total "
+                           "|| '|' || increment || '|' || errors FROM records"),
+                 utc + "|" + local + "|2147483647|-2147483648|\\t\n\u0142");
+    }
+
+    // A record the database refuses in COPY (text with a NUL) is left out
+    // alone; the rest of the batch and the session's staging go on.
+    void refusedRecordIsLeftOutAlone()
+    {
+        Database db(m_pg.connection(), siteRule);
+        QString error;
+        QVERIFY(db.open(&error));
+        Batch batch;
+        batch.records = {record("c1", 1, 1, 1), record("c1", 2, 2, 1, QString(QChar(0))),
+                         record("c2", 2, 5, 5)};
+        QVERIFY(!db.write(batch, &error));
+        QVERIFY(db.isOpen());
+        QStringList refused;
+        QVERIFY2(db.writeEach(batch, &refused, &error), qPrintable(error));
+        QCOMPARE(refused.size(), 1);
+        QVERIFY2(refused.first().startsWith(QStringLiteral("record c1 2026-12-16T10:02")),
+                 qPrintable(refused.first()));
+        batch.records = {record("c1", 3, 3, 1)};
+        QVERIFY2(db.write(batch, &error), qPrintable(error));
+        engines::Sql sql(m_pg.connection());
+        QCOMPARE(sql.rows("SELECT counter, persons, records FROM daily_rollup ORDER BY 1"),
+                 QStringList({"c1|2|2", "c2|5|1"}));
+    }
+
     void refusedBatchKeepsTheGoodItems()
     {
         Database db(m_pg.connection(), siteRule);
