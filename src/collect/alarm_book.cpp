@@ -74,10 +74,16 @@ void AlarmBook::restoreActive(const QString &id, AlarmKind kind, const QDateTime
         c.periodS = periodS;
 }
 
+QDateTime AlarmBook::instant() const
+{
+    const std::optional<qint64> ms = m_clock.msecsSinceEpoch();
+    return ms ? QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC) : m_clock.now();
+}
+
 void AlarmBook::onRecord(const QString &id, qint64 increment, const QString &errors, int periodS)
 {
     Counter &c = counter(id);
-    const QDateTime now = m_clock.now();
+    const QDateTime now = instant();
     c.lastRecord = now;
     c.restoredOffline = false;
     c.announcedOnline = true; // a record proves it runs

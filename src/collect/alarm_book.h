@@ -74,6 +74,9 @@ private:
         bool restoredOffline = false; // open at start, no record seen since
     };
     Counter &counter(const QString &id);
+    // Now as UTC when the clock has its milliseconds (no time-zone lookup
+    // for each record); times here are only compared with each other.
+    QDateTime instant() const;
     bool condition(const QString &id, const Counter &c, AlarmKind kind, const QDateTime &now) const;
     QString describe(AlarmKind kind, bool raised) const;
 
