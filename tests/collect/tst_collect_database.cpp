@@ -272,20 +272,23 @@ private slots:
         QTest::addColumn<QDateTime>("time");
         QTest::addColumn<QString>("utc");
         QTest::addColumn<QString>("local");
-        QTest::newRow("milliseconds, east") << QDateTime(QDate(2026, 12, 16), QTime(10, 1, 2, 345),
-                                                         Qt::OffsetFromUTC, 3600)
-                                            << "2026-12-16 09:01:02.345"
-                                            << "2026-12-16 10:01:02.345";
+        QTest::newRow("milliseconds, east")
+            << QDateTime(QDate(2026, 12, 16), QTime(10, 1, 2, 345), Qt::OffsetFromUTC, 3600)
+            << "2026-12-16 09:01:02.345"
+            << "2026-12-16 10:01:02.345";
         QTest::newRow("west, next day in UTC")
             << QDateTime(QDate(2026, 11, 30), QTime(23, 30), Qt::OffsetFromUTC, -5 * 3600)
-            << "2026-12-01 04:30:00" << "2026-11-30 23:30:00";
+            << "2026-12-01 04:30:00"
+            << "2026-11-30 23:30:00";
         // Before 2000-01-01 in UTC: a negative count.
         QTest::newRow("before the epoch in UTC")
             << QDateTime(QDate(2000, 1, 1), QTime(0, 30), Qt::OffsetFromUTC, 3600)
-            << "1999-12-31 23:30:00" << "2000-01-01 00:30:00";
+            << "1999-12-31 23:30:00"
+            << "2000-01-01 00:30:00";
         QTest::newRow("half-hour offset, UTC")
             << QDateTime(QDate(2026, 6, 1), QTime(12, 0), Qt::OffsetFromUTC, 5 * 3600 + 1800)
-            << "2026-06-01 06:30:00" << "2026-06-01 12:00:00";
+            << "2026-06-01 06:30:00"
+            << "2026-06-01 12:00:00";
     }
     void recordTimesKeepTheirOffset()
     {
