@@ -271,10 +271,11 @@ private:
     QByteArray m_data;
 };
 
-// The rows into the session's staging table, in one COPY.
-bool copyIn(PGconn *conn, const QByteArray &rows, QString *error)
+// A transaction begun and the rows into the session's staging table, in one
+// COPY: one round trip for both.
+bool beginCopyIn(PGconn *conn, const QByteArray &rows, QString *error)
 {
-    PGresult *r = PQexec(conn, "COPY incoming FROM STDIN (FORMAT binary)");
+    PGresult *r = PQexec(conn, "BEGIN; COPY incoming FROM STDIN (FORMAT binary)");
     const bool copying = PQresultStatus(r) == PGRES_COPY_IN;
     if (!copying && error)
         *error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
@@ -303,20 +304,22 @@ bool copyIn(PGconn *conn, const QByteArray &rows, QString *error)
 
 } // namespace
 
-bool Database::insertRecords(const QList<Record> &records, qint64 *inserted, QString *error)
+bool Database::beginWithRecords(const QList<Record> &records, QString *error)
 {
-    if (records.isEmpty())
-        return true;
     // Through the session's staging table: COPY has no ON CONFLICT. It is
     // emptied at every COMMIT (and with a rolled back transaction).
     CopyRows rows;
     for (const Record &r : records)
         rows.row(r);
-    if (!copyIn(m_conn, rows.finish(), error))
-        return false;
+    return beginCopyIn(m_conn, rows.finish(), error);
+}
+
+bool Database::insertRecords(qint64 *inserted, QString *error)
+{
     // Only the rows really inserted (RETURNING) feed the roll-ups, so a
     // record delivered twice counts once. Roll-up rows are taken in key
     // order, so two collectors of a share group cannot deadlock on them.
+    // Listeners are told in the same statement when there are new rows.
     PGresult *r = PQexecPrepared(m_conn, kInsertStaged, 0, nullptr, nullptr, nullptr, 0);
     const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
     if (ok)
@@ -350,7 +353,8 @@ bool Database::prepareStaging(QString *error)
         "ON CONFLICT (counter, day) DO UPDATE SET persons = o.persons + EXCLUDED.persons, "
         "records = o.records + EXCLUDED.records, "
         "last_total = GREATEST(o.last_total, EXCLUDED.last_total)) "
-        "SELECT count(*) FROM ins",
+        "SELECT n, CASE WHEN n > 0 THEN pg_notify('talvik90_changes', 'records') END "
+        "FROM (SELECT count(*) AS n FROM ins) c",
         0, nullptr);
     const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
     if (!ok && error)
@@ -397,16 +401,18 @@ bool Database::write(const Batch &batch, QString *error)
     }
     qint64 inserted = 0;
     m_newMonths.clear();
-    bool ok = exec(m_conn, "BEGIN", error) && ensureCounters(batch, error) &&
-              ensureMonths(batch.records, error) && insertRecords(batch.records, &inserted, error);
+    // Round trips are few (each waits for the other side's turn on a busy
+    // machine): the records' COPY begins the transaction.
+    const bool records = !batch.records.isEmpty();
+    bool ok = (records ? beginWithRecords(batch.records, error) : exec(m_conn, "BEGIN", error)) &&
+              ensureCounters(batch, error) && ensureMonths(batch.records, error) &&
+              (!records || insertRecords(&inserted, error));
     for (qsizetype i = 0; ok && i < batch.others.size(); ++i)
         ok = writeOther(batch.others[i], error);
-    // Delivered at COMMIT to whoever listens (the dashboard's live pages).
-    if (ok && (inserted > 0 || !batch.others.isEmpty()))
-        ok = exec(m_conn,
-                  inserted > 0 ? "NOTIFY talvik90_changes, 'records'"
-                               : "NOTIFY talvik90_changes, 'counters'",
-                  error);
+    // Delivered at COMMIT to whoever listens (the dashboard's live pages);
+    // new records were announced by their statement.
+    if (ok && inserted == 0 && !batch.others.isEmpty())
+        ok = exec(m_conn, "NOTIFY talvik90_changes, 'counters'", error);
     ok = ok && exec(m_conn, "COMMIT", error);
     if (!ok) {
         if (isOpen())

@@ -84,7 +84,10 @@ private:
     bool ensureMonths(const QList<Record> &records, QString *error);
     // The session's staging table and the statement that moves its rows on.
     bool prepareStaging(QString *error);
-    bool insertRecords(const QList<Record> &records, qint64 *inserted, QString *error);
+    // BEGIN, and the records into the staging table.
+    bool beginWithRecords(const QList<Record> &records, QString *error);
+    // The staged records into `records` and the roll-ups.
+    bool insertRecords(qint64 *inserted, QString *error);
     bool writeOther(const std::variant<State, Availability, Event> &item, QString *error);
 
     QString m_connection;
