@@ -360,6 +360,7 @@ Report makeReport(const ReportRequest &request, const RegionalFormat &format)
     r.first = spanFirst(request.span, request.date);
     r.last = spanLast(request.span, request.date);
     r.location = filenames::trimmedLocation(request.location);
+    r.folder = request.folder;
     const QDate earlierDate =
         request.span == Span::Month ? request.date.addMonths(-1) : request.date.addDays(-7);
     r.earlierFirst = spanFirst(request.span, earlierDate);
