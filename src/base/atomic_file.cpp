@@ -29,11 +29,30 @@ bool fail(QString *error, const QString &text)
     return false;
 }
 
-// The file a link names is replaced, in that file's folder.
-QString targetOf(const QString &path)
+// The file a link names is replaced, in that file's folder; but a link in a
+// sticky, world-writable folder (/tmp) that belongs neither to the folder's
+// owner nor to us is not followed, as the kernel's protected_symlinks rule
+// would not follow it: another user could aim it at any file of ours.
+bool targetOf(const QString &path, QString *target, QString *error)
 {
     const QFileInfo info(path);
-    return info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath();
+    struct stat link {
+    };
+    if (::lstat(QFile::encodeName(info.absoluteFilePath()).constData(), &link) != 0 ||
+        !S_ISLNK(link.st_mode)) {
+        *target = info.absoluteFilePath();
+        return true;
+    }
+    struct stat folder {
+    };
+    if (::stat(QFile::encodeName(info.absolutePath()).constData(), &folder) == 0 &&
+        (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH) && link.st_uid != folder.st_uid &&
+        link.st_uid != ::geteuid())
+        return fail(error, QStringLiteral("a link of another user (uid %1) in a shared folder; "
+                                          "it is not followed")
+                               .arg(link.st_uid));
+    *target = info.symLinkTarget();
+    return true;
 }
 
 // A fresh name beside the target: hidden, so a folder listing does not show
@@ -66,7 +85,8 @@ bool syncFolder(const QString &folder, QString *error)
         ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return fail(error, systemError(QStringLiteral("cannot open the folder"), errno));
-    const bool synced = ::fsync(fd) == 0;
+    // A file system that cannot sync a folder (EINVAL) has nothing to make durable.
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
     const int code = errno;
     ::close(fd);
     return synced || fail(error, systemError(QStringLiteral("cannot sync the folder"), code));
@@ -126,6 +146,14 @@ bool replace(const QString &path, const QByteArray &bytes, QString *error)
                 }
                 done += n;
             }
+            // Synced on the descriptor that wrote: a file system that finds
+            // the disk full only when it writes back (NFS, thin volumes)
+            // reports it here, or at close.
+            if (::fsync(fd) != 0) {
+                const int code = errno;
+                ::close(fd);
+                return fail(why, systemError(QStringLiteral("cannot sync the new file"), code));
+            }
             if (::close(fd) != 0)
                 return fail(why, systemError(QStringLiteral("cannot write"), errno));
             return true;
@@ -137,8 +165,8 @@ bool replaceVia(const QString &path, const PathWriter &write, QString *error)
 {
     if (path.isEmpty())
         return fail(error, QStringLiteral("no file name"));
-    const QString target = targetOf(path);
-    if (!checkTarget(target, error))
+    QString target;
+    if (!targetOf(path, &target, error) || !checkTarget(target, error))
         return false;
     const QString temporary = temporaryName(target);
     QString why;

@@ -1,12 +1,11 @@
 #include "text_file.h"
 
+#include "base/atomic_file.h"
 #include "base/cp1250.h"
 #include "base/regular_file.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -67,19 +66,6 @@ QByteArray missingLineEnd(int fd, off_t size)
     if (last == '\r')
         return QByteArrayLiteral("\n");
     return QByteArrayLiteral("\r\n");
-}
-
-// Makes a rename in the folder durable.
-bool syncFolder(const QString &folder)
-{
-    const int fd =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    // A file system that cannot sync a folder (EINVAL) has nothing to make durable.
-    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
-    ::close(fd);
-    return ok;
 }
 
 } // namespace
@@ -152,45 +138,16 @@ bool replaceLines(const QString &path, const QStringList &lines)
 {
     if (path.isEmpty())
         return false;
-    // A link is followed, as QSaveFile does: the file it names is replaced,
-    // in that file's folder (a link into a missing folder fails).
-    const QFileInfo info(path);
-    const QString target = info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath();
-    const QByteArray targetName = QFile::encodeName(target);
+    // Only a regular file that may be written is replaced (a link is
+    // followed, as atomicfile does).
+    const QByteArray name = QFile::encodeName(path);
     struct stat old {
     };
-    const bool exists = ::stat(targetName.constData(), &old) == 0;
-    // Only a regular file that may be written is replaced.
-    if (exists && (!S_ISREG(old.st_mode) || ::access(targetName.constData(), W_OK) != 0))
+    if (::stat(name.constData(), &old) == 0 &&
+        (!S_ISREG(old.st_mode) || ::access(name.constData(), W_OK) != 0))
         return false;
-    // Written here rather than with QSaveFile, whose commit syncs the
-    // temporary file once more (unchecked) after our checked sync: one
-    // sync of the data before the rename is what the design needs.
-    int fd = -1;
-    QByteArray tempName;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tempName =
-            targetName + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return false;
-    }
-    if (fd < 0)
-        return false;
-    const QByteArray bytes = encodeLines(lines);
-    // A short write can pass for a success: every byte is checked, and the
-    // data is on the disk before the new file takes the old one's place
-    // (fdatasync: the size is synced with it, the times are not needed).
-    bool ok = (!exists || ::fchmod(fd, old.st_mode & 07777) == 0) && writeAll(fd, bytes) &&
-              ::fdatasync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok)
-        ok = ::rename(tempName.constData(), targetName.constData()) == 0;
-    if (!ok) {
-        ::unlink(tempName.constData());
-        return false;
-    }
-    return syncFolder(QFileInfo(target).absolutePath());
+    // The one checked way every whole file is replaced.
+    return atomicfile::replace(path, encodeLines(lines));
 }
 
 bool ensureFolder(const QString &folder)

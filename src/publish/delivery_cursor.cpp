@@ -9,8 +9,7 @@ namespace deliverycursor
 
 QString path(const QString &folder, const QString &location)
 {
-    return textfile::withDelimiter(folder) + filenames::prefix(location) +
-           QStringLiteral("mqtt-cursor");
+    return textfile::withDelimiter(folder) + filenames::prefix(location) + filenames::cursorName();
 }
 
 std::optional<QDateTime> read(const QString &path, bool *missing)

@@ -294,13 +294,17 @@ public:
         if (m_summary.rows == 0)
             settleStart();
         ++m_summary.rows;
+        m_row.lineNumber = m_lineNumber;
         return m_onRow(m_row);
     }
 
-    void tornLine()
+    // The file ended inside a line; `counted` when that line was already
+    // counted as skipped (an overlong one).
+    void tornLine(bool counted = false)
     {
         m_summary.tornLastLine = true;
-        skipped(m_lineNumber + 1);
+        if (!counted)
+            skipped(m_lineNumber + 1);
     }
 
     dayfile::Summary finish()
@@ -359,10 +363,14 @@ private:
         const int second = m_time.parse(field[1]);
         if (second < 0)
             return false;
+        // An empty date would equal the empty text of no date seen yet.
+        if (field[0].isEmpty())
+            return false;
         if (field[0] != QByteArrayView(m_dateText)) {
             const QDate date =
                 m_format.parseDate(cp1250::decode(field[0].toByteArray()), QDate::currentDate());
-            if (!date.isValid())
+            // No year before the era (QDate takes "-2024").
+            if (!date.isValid() || date.year() < 1)
                 return false;
             m_dateText = field[0].toByteArray();
             if (date != m_day.date)
@@ -424,10 +432,13 @@ std::optional<Summary> read(const QString &path, const RegionalFormat &format,
     QByteArray buffer(kBlock, Qt::Uninitialized);
     qsizetype kept = 0; // bytes of an unfinished line at the buffer's start
     bool stopped = false;
+    // Inside a line longer than a block: no row, counted once, and the rest of
+    // it up to its line end is passed over (never read as a line of its own).
+    bool overlong = false;
     for (;;) {
         if (kept == buffer.size()) {
-            // A line longer than a block is no row: read past it.
             kept = 0;
+            overlong = true;
             reader.line("-"); // counted as a line that does not parse
         }
         const ssize_t n = ::read(fd, buffer.data() + kept, size_t(buffer.size() - kept));
@@ -442,6 +453,15 @@ std::optional<Summary> read(const QString &path, const RegionalFormat &format,
         const char *data = buffer.constData();
         const qsizetype end = kept + n;
         qsizetype start = 0;
+        if (overlong) {
+            const void *nl = std::memchr(data, '\n', size_t(end));
+            if (!nl) {
+                kept = 0;
+                continue;
+            }
+            overlong = false;
+            start = static_cast<const char *>(nl) - data + 1;
+        }
         for (;;) {
             const void *nl = std::memchr(data + start, '\n', size_t(end - start));
             if (!nl)
@@ -459,8 +479,8 @@ std::optional<Summary> read(const QString &path, const RegionalFormat &format,
         std::memmove(buffer.data(), data + start, size_t(kept));
     }
     ::close(fd);
-    if (!stopped && kept > 0)
-        reader.tornLine();
+    if (!stopped && (kept > 0 || overlong))
+        reader.tornLine(overlong);
     return reader.finish();
 }
 

@@ -34,6 +34,8 @@ struct Row {
     qint32 increment = 0;
     // "", "F", "C" or "FC" as written.
     QString letters;
+    // The row's line in the file, from 1.
+    qsizetype lineNumber = 0;
 
     bool noLink() const { return letters.contains(u'C'); }
     bool photocell() const { return letters.contains(u'F'); }
@@ -49,7 +51,8 @@ struct Summary {
     // The header line, empty when the file holds no header.
     QString header;
     qsizetype rows = 0;
-    // Lines that did not parse, a torn last line included.
+    // Lines that did not parse, a torn last line and lines longer than the
+    // reader's block (each one line) included.
     qsizetype skippedLines = 0;
     // The file ended inside a line (a torn write): that line was skipped.
     bool tornLastLine = false;

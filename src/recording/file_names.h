@@ -23,6 +23,17 @@ struct DayFiles {
 
 DayFiles make(const QString &folder, const QString &location, const QDate &date);
 
+// The names after the prefix of the lock of a folder's files and of the
+// publishing cursor: "<folder>/<prefix>talvik90.lock", "<folder>/<prefix>mqtt-cursor".
+QString lockName();
+QString cursorName();
+
+// What a file name is among the monitor's own files of a folder (of any
+// location): a daily file, a monthly file, an event log, the lock or the
+// cursor; None for any other name.
+enum class OwnFile { None, Day, Month, EventLog, Lock, Cursor };
+OwnFile ownFileKind(const QString &fileName);
+
 // The event log name of a further start on the same day: the plain name when
 // no such file exists, else the first of the A to Z names without a file, or
 // the Z name when all exist.

@@ -16,8 +16,6 @@
 namespace
 {
 
-constexpr char kLockName[] = "talvik90.lock";
-
 int openLockFile(const QByteArray &path, bool exists)
 {
     // O_NOFOLLOW: a link put in the file's place is never followed;
@@ -112,7 +110,7 @@ QString OutputLock::fileFor(const QString &folder, const QString &location)
 {
     const QString resolved = QFileInfo(folder).canonicalFilePath();
     return textfile::withDelimiter(resolved.isEmpty() ? folder : resolved) +
-           filenames::prefix(location) + QLatin1String(kLockName);
+           filenames::prefix(location) + filenames::lockName();
 }
 
 OutputLock OutputLock::take(const QString &folder, const QString &location)

@@ -136,6 +136,18 @@ RegionalFormat formatOfFile(const QString &path, const QDate &day, const Regiona
     return *best;
 }
 
+// A row that cannot belong to its file: dated after the file's day (other than
+// the midnight row that closes it) or more than a day before it (a record
+// written late after midnight is dated the day before). It would end the
+// reading past the span or stretch a period over the whole span: it is left
+// out and counted as a line that did not read.
+bool strayRow(const dayfile::Row &row, const QDate &fileDay)
+{
+    if (row.date == fileDay || row.date == fileDay.addDays(-1))
+        return false;
+    return !(row.date == fileDay.addDays(1) && row.secondOfDay == 0);
+}
+
 // The persons of one span, read from the daily files.
 struct Filled {
     QList<Bin> bins;
@@ -177,7 +189,13 @@ Filled fill(Span span, const QDate &first, const QDate &last, const QString &fol
     ClockChangeDays changes;
     std::optional<qint64> previous;
     bool pastEnd = false;
+    QDate fileDay;
+    QList<qsizetype> strayLines; // of the file being read
     const auto onRow = [&](const dayfile::Row &row) {
+        if (strayRow(row, fileDay)) {
+            strayLines.append(row.lineNumber);
+            return true;
+        }
         const qint64 t = row.epochSecond;
         const std::optional<qint64> since = previous;
         previous = t;
@@ -224,6 +242,8 @@ Filled fill(Span span, const QDate &first, const QDate &last, const QString &fol
         if (!previousDayRead)
             previous.reset();
         const QString path = filenames::make(folder, location, d).day;
+        fileDay = d;
+        strayLines.clear();
         bool missing = false;
         const RegionalFormat fileFormat =
             QFileInfo(path).isFile() ? formatOfFile(path, d, format) : format;
@@ -231,8 +251,10 @@ Filled fill(Span span, const QDate &first, const QDate &last, const QString &fol
             dayfile::read(path, fileFormat, onRow, &missing);
         previousDayRead = summary.has_value();
         if (summary && d >= first && d <= last) {
-            out.skippedLines += summary->skippedLines;
-            for (const qsizetype line : summary->skippedLineNumbers)
+            out.skippedLines += summary->skippedLines + strayLines.size();
+            QList<qsizetype> lines = summary->skippedLineNumbers + strayLines;
+            std::sort(lines.begin(), lines.end());
+            for (const qsizetype line : std::as_const(lines))
                 if (out.skippedLineNames.size() < dayfile::Summary::kNamedSkips)
                     out.skippedLineNames.append(
                         QStringLiteral("%1:%2").arg(QFileInfo(path).fileName()).arg(line));
@@ -338,6 +360,7 @@ Report makeReport(const ReportRequest &request, const RegionalFormat &format)
     r.first = spanFirst(request.span, request.date);
     r.last = spanLast(request.span, request.date);
     r.location = filenames::trimmedLocation(request.location);
+    r.folder = request.folder;
     const QDate earlierDate =
         request.span == Span::Month ? request.date.addMonths(-1) : request.date.addDays(-7);
     r.earlierFirst = spanFirst(request.span, earlierDate);

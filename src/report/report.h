@@ -54,6 +54,8 @@ struct Report {
     // The location whose files were read (trimmed; empty for files without
     // a location in their name).
     QString location;
+    // The folder they were read from, as asked.
+    QString folder;
 
     QList<Bin> bins;
     // The same span a week earlier (day, week) or a month earlier (month),

@@ -6,7 +6,9 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <cerrno>
 #include <clocale>
+#include <cstring>
 #include <locale.h>
 
 #include <xlsxwriter.h>
@@ -267,11 +269,20 @@ bool writeXlsx(const Report &report, const RegionalFormat &format, const QString
         for (int h = 0; h < int(report.hourByWeekday[d].size()); ++h)
             number(grid, d + 1, h + 1, double(report.hourByWeekday[d][h]), wholeFormat);
     }
+    errno = 0;
     const lxw_error result = workbook_close(book);
+    const int code = errno;
     if (result != LXW_NO_ERROR) {
+        // A file error's own reason ("No space left on device") says more
+        // than the library's "Zip generic error".
+        const bool fileError =
+            result == LXW_ERROR_CREATING_XLSX_FILE || result == LXW_ERROR_CREATING_TMPFILE ||
+            result == LXW_ERROR_READING_TMPFILE || result == LXW_ERROR_ZIP_FILE_OPERATION ||
+            result == LXW_ERROR_ZIP_FILE_ADD || result == LXW_ERROR_ZIP_CLOSE;
         if (error)
-            *error = QStringLiteral("cannot write %1: %2")
-                         .arg(path, QString::fromUtf8(lxw_strerror(result)));
+            *error = QStringLiteral("cannot write: %1")
+                         .arg(fileError && code != 0 ? QString::fromLocal8Bit(std::strerror(code))
+                                                     : QString::fromUtf8(lxw_strerror(result)));
         return false;
     }
     return true;

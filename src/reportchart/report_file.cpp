@@ -2,10 +2,14 @@
 
 #include "base/atomic_file.h"
 #include "base/regional_format.h"
+#include "recording/file_names.h"
 #include "report/report_export.h"
 #include "reportchart/report_chart.h"
 
+#include <QDir>
 #include <QFileInfo>
+
+#include <optional>
 
 namespace reportchart
 {
@@ -14,6 +18,53 @@ namespace
 {
 
 const QSize kChartSize(1000, 600);
+
+// The file a path names in the end: links and ".." resolved, also for a file
+// (or a link's target) that does not exist yet.
+QString resolvedPath(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.exists())
+        return info.canonicalFilePath();
+    const QFileInfo target(info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath());
+    const QString folder = QFileInfo(target.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? target.absoluteFilePath() : QDir(folder).filePath(target.fileName());
+}
+
+// The files the report was read from, their lock and the publishing cursor
+// are never replaced by a report, by whatever path or link they are named.
+std::optional<QString> ownFileRefusal(const report::Report &report, const QString &path)
+{
+    const QString folder = QFileInfo(report.folder).canonicalFilePath();
+    if (report.folder.isEmpty() || folder.isEmpty())
+        return std::nullopt;
+    const QFileInfo target(resolvedPath(path));
+    if (target.absolutePath() != folder)
+        return std::nullopt;
+    QString what;
+    switch (filenames::ownFileKind(target.fileName())) {
+    case filenames::OwnFile::None:
+        return std::nullopt;
+    case filenames::OwnFile::Day:
+        what = QStringLiteral("a daily file");
+        break;
+    case filenames::OwnFile::Month:
+        what = QStringLiteral("a monthly file");
+        break;
+    case filenames::OwnFile::EventLog:
+        what = QStringLiteral("an event log");
+        break;
+    case filenames::OwnFile::Lock:
+        what = QStringLiteral("the lock");
+        break;
+    case filenames::OwnFile::Cursor:
+        what = QStringLiteral("the publishing cursor");
+        break;
+    }
+    return QStringLiteral("%1 is %2 of the measurement folder %3; a report never replaces it: "
+                          "choose another name or folder")
+        .arg(target.fileName(), what, QDir::toNativeSeparators(folder));
+}
 
 } // namespace
 
@@ -31,6 +82,11 @@ bool isReportFileKind(const QString &path)
 bool writeReportFile(const report::Report &report, const RegionalFormat &format,
                      const QString &path, QString *error)
 {
+    if (const std::optional<QString> refusal = ownFileRefusal(report, path)) {
+        if (error)
+            *error = *refusal;
+        return false;
+    }
     const QString kind = QFileInfo(path).suffix().toLower();
     if (kind == QStringLiteral("xlsx"))
         return atomicfile::replaceVia(

@@ -18,7 +18,9 @@ QStringList reportFileKinds();
 // Whether `path`'s extension names one of them.
 bool isReportFileKind(const QString &path);
 
-// Writes the report to `path`; false with `error` set when it could not.
+// Writes the report to `path`; false with `error` set when it could not. A
+// path that names one of the files of the report's folder (a daily, monthly
+// or event-log file, the lock, the publishing cursor) is refused.
 bool writeReportFile(const report::Report &report, const RegionalFormat &format,
                      const QString &path, QString *error = nullptr);
 

@@ -43,5 +43,9 @@ bool Application::notify(QObject *receiver, QEvent *event)
 
 void Application::reportError(const QString &text)
 {
-    QMessageBox::critical(activeWindow(), kApplicationTitle, text + u'.', QMessageBox::Ok);
+    // The text names files and says what the system said: never markup.
+    QMessageBox box(QMessageBox::Critical, kApplicationTitle, text + u'.', QMessageBox::Ok,
+                    activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }

@@ -24,6 +24,8 @@ void makeRoomForTitle(QMessageBox &box)
 
 int execBox(QMessageBox &box)
 {
+    // Texts of the language file with file names in them: never markup.
+    box.setTextFormat(Qt::PlainText);
     makeRoomForTitle(box);
     return box.exec();
 }

@@ -64,6 +64,8 @@ QLabel *figure(const char *name, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
+    // Notes name the folder's files: outside text, never taken as markup.
+    label->setTextFormat(Qt::PlainText);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
 }
@@ -310,9 +312,12 @@ QString ReportWindow::suggestedName(const QString &extension) const
     QString folder = m_saveFolder;
     if (folder.isEmpty())
         folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // The date with dashes: "…_YYYYMMDD.csv" would be the name of a daily
+    // file, which a report never replaces.
     return QDir(folder).filePath(QStringLiteral("raport_%1%2_%3%4")
                                      .arg(filenames::prefix(r.location), spanWord(r.span),
-                                          r.first.toString(QStringLiteral("yyyyMMdd")), extension));
+                                          r.first.toString(QStringLiteral("yyyy-MM-dd")),
+                                          extension));
 }
 
 void ReportWindow::exportWith(const QString &title, const QString &extension, const QString &filter)

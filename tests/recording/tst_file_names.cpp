@@ -12,6 +12,8 @@ private slots:
     void names();
     void letterRule_data();
     void letterRule();
+    void ownFiles_data();
+    void ownFiles();
 };
 
 void TestFileNames::names_data()
@@ -90,6 +92,34 @@ void TestFileNames::letterRule()
     QCOMPARE(filenames::withLetter(QStringLiteral("d.txt"),
                                    [&](const QString &name) { return existing.contains(name); }),
              expected);
+}
+
+void TestFileNames::ownFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<filenames::OwnFile>("kind");
+    using filenames::OwnFile;
+    QTest::newRow("daily") << "Hala_20240305.csv" << OwnFile::Day;
+    QTest::newRow("daily without a location") << "20240305.csv" << OwnFile::Day;
+    QTest::newRow("daily, location with '_'") << "Hala_B_20240305.csv" << OwnFile::Day;
+    QTest::newRow("monthly") << "Hala_202403.csv" << OwnFile::Month;
+    QTest::newRow("event log of a further start") << "Hala_20240305C.txt" << OwnFile::EventLog;
+    QTest::newRow("lock") << "Hala_talvik90.lock" << OwnFile::Lock;
+    QTest::newRow("lock without a location") << "talvik90.lock" << OwnFile::Lock;
+    QTest::newRow("cursor") << "Hala_mqtt-cursor" << OwnFile::Cursor;
+    QTest::newRow("no such day") << "Hala_20240230.csv" << OwnFile::None;
+    QTest::newRow("no such month") << "Hala_202413.csv" << OwnFile::None;
+    QTest::newRow("a report") << "raport_Hala_tydzien_2024-03-04.csv" << OwnFile::None;
+    QTest::newRow("another extension") << "Hala_20240305.xlsx" << OwnFile::None;
+    QTest::newRow("no '_' before the date") << "Hala20240305.csv" << OwnFile::None;
+    QTest::newRow("a lock of something else") << "Halatalvik90.lock" << OwnFile::None;
+}
+
+// The names the monitor gives its files, whatever the location, and no other.
+void TestFileNames::ownFiles()
+{
+    QFETCH(QString, name);
+    QTEST(filenames::ownFileKind(name), "kind");
 }
 
 QTEST_GUILESS_MAIN(TestFileNames)

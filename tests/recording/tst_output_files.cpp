@@ -1,6 +1,7 @@
 // The rows a record writes: the daily file's row, the monthly file's row for
 // today, and what is left when a file cannot be written.
 #include "recording/output_files.h"
+#include "support/full_disk.h"
 #include "support/odd_files.h"
 #include "support/test_support.h"
 
@@ -24,6 +25,7 @@ private slots:
     void onlyRegularFiles_data();
     void onlyRegularFiles();
     void fullDiskKeepsTheMonthWhole();
+    void realFullDiskKeepsTheMonthWhole();
     void fullDiskLeavesNoTornRow_data();
     void fullDiskLeavesNoTornRow();
     void missedMonthUpdateIsCarried_data();
@@ -258,6 +260,28 @@ void TestOutputFiles::fullDiskKeepsTheMonthWhole()
     QCOMPARE(written, OutputFiles::Written::DayOnly);
     QCOMPARE(TempFolder::readBytes(f.files.monthFile()), before);
     QCOMPARE(f.folderContent(), (QStringList{"200705.csv", "20070514.csv"}));
+}
+
+// The same on a real full file system: the day's row still fits the daily
+// file's last page, the new monthly file finds no room (ENOSPC).
+void TestOutputFiles::realFullDiskKeepsTheMonthWhole()
+{
+    FullDisk disk;
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.why()));
+    RegionalFormat format(QStringLiteral("yyyy-MM-dd"), QStringLiteral("HH:mm:ss"));
+    OutputFiles files(format);
+    files.prepare(disk.path(), QString(), kToday);
+    const OutputFiles::FileStart start{QString(), false, kDayHeader, kMonthHeader};
+    const OutputFiles::Row row{QDateTime(kToday, QTime(13, 45)), 130, 30, QString()};
+    QCOMPARE(files.writeRecord(row, start, kToday), OutputFiles::Written::Both);
+    const QByteArray before = TempFolder::readBytes(files.monthFile());
+    QVERIFY(disk.fill());
+
+    const OutputFiles::Row next{QDateTime(kToday, QTime(14, 0)), 135, 5, QString()};
+    QCOMPARE(files.writeRecord(next, start, kToday), OutputFiles::Written::DayOnly);
+    QCOMPARE(TempFolder::readBytes(files.monthFile()), before);
+    QCOMPARE(disk.entries(), (QStringList{"200705.csv", "20070514.csv"}));
 }
 
 void TestOutputFiles::onlyRegularFiles_data()

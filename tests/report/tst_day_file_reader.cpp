@@ -117,6 +117,26 @@ void TestDayFileReader::readsRows_data()
         << QStringList{QStringLiteral("2024-03-04 47109 5 5 -"),
                        QStringLiteral("2024-03-04 0 6 1 - R")}
         << QString() << QStringLiteral("Date") << 0 << false;
+    // A row without its date before any date was read (a fuzzer's find): no
+    // row, only the line before the first row, as any such line.
+    QTest::newRow("row without a date")
+        << ",00:15:00,5,5,\r\n" + rows << iso << hms << c << twoRows << QString()
+        << QStringLiteral(",00:15:00,5,5,") << 0 << false;
+    QTest::newRow("year before the era")
+        << dayfiles::bytesOf({QStringLiteral("Data"), QStringLiteral("04.03.2024,7:05:09,5,5,"),
+                              QStringLiteral("04.03.-2024,7:10:00,6,1,")})
+        << QStringLiteral("dd.MM.yyyy") << QStringLiteral("H:mm:ss") << QStringLiteral("pl_PL")
+        << QStringList{QStringLiteral("2024-03-04 25509 5 5 -")} << QString()
+        << QStringLiteral("Data") << 1 << false;
+    // A line longer than the reader's block is one bad line: a row on the
+    // same line after a block of junk is no row of its own.
+    QTest::newRow("row after a block of junk on its line")
+        << "Data\r\n2024-03-04,00:15:00,5,5,\r\n" + QByteArray(1 << 20, 'x') +
+               "2024-03-04,09:00:00,1005,1000,\r\n2024-03-04,10:00:00,9,4,FC\r\n"
+        << iso << hms << c << twoRows << QString() << QStringLiteral("Data") << 1 << false;
+    QTest::newRow("overlong last line without its end")
+        << "Data\r\n" + rows + QByteArray((1 << 21) + 10, 'x') << iso << hms << c << twoRows
+        << QString() << QStringLiteral("Data") << 1 << true;
     // The autumn change: 02:00 to 03:00 comes twice.
     QTest::newRow("repeated hour")
         << "Data\r\n" +

@@ -1,9 +1,16 @@
 // `talvik90 --report` as a user or a timer runs it: the built program on
 // daily files in the configured folder, each output form, and the errors.
 #include "day_files.h"
+#include "support/full_disk.h"
 #include "support/program_run.h"
 
 #include <QtTest>
+
+#include <optional>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TestE2eReport : public QObject
 {
@@ -15,6 +22,8 @@ private slots:
     void folderAndUnknownLocation();
     void refusesBadArguments_data();
     void refusesBadArguments();
+    void keepsWhatItMayNotReplace_data();
+    void keepsWhatItMayNotReplace();
 };
 
 namespace
@@ -176,6 +185,70 @@ void TestE2eReport::refusesBadArguments()
     const QByteArray errors = run.standardError();
     QVERIFY2(errors.contains(message), errors.constData());
     QVERIFY(QDir(run.path(QStringLiteral("cwd"))).isEmpty());
+}
+
+void TestE2eReport::keepsWhatItMayNotReplace_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("a day's measurements") << "day" << QByteArray("never replaces");
+    QTest::newRow("the monthly file") << "month" << QByteArray("never replaces");
+    QTest::newRow("a full disk") << "full" << QByteArray("No space left on device");
+    QTest::newRow("another user's link in a sticky folder")
+        << "link" << QByteArray("is not followed");
+}
+
+// What the report may not or cannot replace stays byte for byte, the command
+// says why and exits 2, and never says "written".
+void TestE2eReport::keepsWhatItMayNotReplace()
+{
+    QFETCH(QString, kind);
+    ProgramRun run;
+    QVERIFY(QDir().mkpath(run.outFolder()));
+    QVERIFY(run.writeSettings({QStringLiteral("Lokalizacja=Hala")}));
+    QVERIFY(writeWeek(run.outFolder()));
+    QString output = run.outFolder() + QStringLiteral("/Hala_20240305.csv");
+    QString kept = output;
+    std::optional<FullDisk> disk;
+    if (kind == QStringLiteral("month")) {
+        output = kept = run.outFolder() + QStringLiteral("/Hala_202403.csv");
+        QFile month(output);
+        QVERIFY(month.open(QIODevice::WriteOnly) && month.write("month rows\r\n") > 0);
+    } else if (kind == QStringLiteral("full")) {
+        disk.emplace();
+        if (!disk->isMounted())
+            QSKIP(qPrintable(disk->why()));
+        output = kept = disk->path(QStringLiteral("week.xlsx"));
+        QFile old(output);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write(QByteArray(5000, 'o')) == 5000);
+        old.close();
+        QVERIFY(disk->fill());
+    } else if (kind == QStringLiteral("link")) {
+        const passwd *nobody = ::getpwnam("nobody");
+        if (::geteuid() != 0 || !nobody)
+            QSKIP("needs root and a user nobody to give a link to another user");
+        const QString shared = run.path(QStringLiteral("shared"));
+        QVERIFY(QDir().mkpath(shared));
+        QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+        kept = run.path(QStringLiteral("ours.csv"));
+        QFile ours(kept);
+        QVERIFY(ours.open(QIODevice::WriteOnly) && ours.write("ours\n") > 0);
+        output = shared + QStringLiteral("/report.csv");
+        QVERIFY(QFile::link(kept, output));
+        QCOMPARE(::lchown(QFile::encodeName(output).constData(), nobody->pw_uid, nobody->pw_gid),
+                 0);
+    }
+    const QByteArray before = ProgramRun::bytes(kept);
+
+    run.keepStandardError();
+    QVERIFY(run.start({QStringLiteral("--report"), QStringLiteral("week"), QStringLiteral("--date"),
+                       QStringLiteral("2024-03-06"), QStringLiteral("--output"), output}));
+    QCOMPARE(run.exitCode(60000), 2);
+    QFETCH(QByteArray, message);
+    const QByteArray errors = run.standardError();
+    QVERIFY2(errors.contains(message), errors.constData());
+    QVERIFY(!run.standardOutput().contains("written"));
+    QCOMPARE(ProgramRun::bytes(kept), before);
 }
 
 QTEST_GUILESS_MAIN(TestE2eReport)

@@ -91,6 +91,8 @@ private slots:
     void filesOfEveryLocale_data();
     void filesOfEveryLocale();
     void linesThatDoNotReadAreNamed();
+    void strayRowsAreSkipped_data();
+    void strayRowsAreSkipped();
     void bins_data();
     void bins();
     void clockChangeDays_data();
@@ -155,6 +157,69 @@ void TestReport::linesThatDoNotReadAreNamed()
     QCOMPARE(r.skippedLines, 2);
     QCOMPARE(r.skippedLineNames, (QStringList{QStringLiteral("Hala_20261208.csv:4"),
                                               QStringLiteral("Hala_20261208.csv:6")}));
+}
+
+void TestReport::strayRowsAreSkipped_data()
+{
+    QTest::addColumn<Span>("span");
+    QTest::addColumn<QDate>("date");
+    // "yyyy-MM-dd|row;row": the daily file of that day and its whole rows.
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<int>("daysWithRecords");
+    QTest::addColumn<QStringList>("skipped");
+    QTest::addColumn<bool>("wider");
+
+    QTest::newRow("a row a year later in a month's file")
+        << Span::Month << QDate(2024, 3, 15)
+        << QStringList{"2024-03-04|2024-03-04,09:00:00,5,5,;2025-03-05,10:00:00,12,7,;"
+                       "2024-03-04,11:00:00,11,6,",
+                       "2024-03-06|2024-03-06,09:00:00,4,4,"}
+        << qint64(15) << 2 << QStringList{"Hala_20240304.csv:4"} << false;
+    // The Sunday before a week is read only for its last period's end.
+    QTest::newRow("a far later row at the end of the Sunday before a week")
+        << Span::Week << QDate(2024, 3, 6)
+        << QStringList{"2024-03-03|2024-03-03,23:00:00,2,2,;2099-03-03,10:00:00,9,7,",
+                       "2024-03-04|2024-03-04,09:00:00,5,5,", "2024-03-05|2024-03-05,09:00:00,7,7,"}
+        << qint64(12) << 2 << QStringList{} << true; // Sunday 23:00 to Monday 09:00
+    // A row years earlier would make the next period stretch over the span.
+    QTest::newRow("a row years earlier")
+        << Span::Day << QDate(2024, 3, 5)
+        << QStringList{"2024-03-05|2024-03-05,08:00:00,3,3,;2023-03-05,08:30:00,103,100,;"
+                       "2024-03-05,09:00:00,10,7,"}
+        << qint64(10) << 1 << QStringList{"Hala_20240305.csv:4"} << false;
+    // A record written just after midnight keeps the date of its period, and
+    // the midnight row closes the day in the day's own file.
+    QTest::newRow("a late record and the midnight row are no strays")
+        << Span::Day << QDate(2024, 3, 5)
+        << QStringList{"2024-03-05|2024-03-05,23:00:00,3,3,;2024-03-06,00:00:00,5,2,",
+                       "2024-03-06|2024-03-05,23:45:00,9,4,;2024-03-06,00:15:00,10,1,"}
+        << qint64(3 + 2 + 4) << 1 << QStringList{} << false;
+}
+
+// A row dated far from its file's day (a clock set wrong, a file edited) is
+// left out and named, and every row after it is still read.
+void TestReport::strayRowsAreSkipped()
+{
+    QFETCH(Span, span);
+    QFETCH(QDate, date);
+    QFETCH(QStringList, files);
+    QTemporaryDir dir;
+    for (const QString &f : std::as_const(files)) {
+        const QStringList parts = f.split(u'|');
+        const QDate day = QDate::fromString(parts.at(0), Qt::ISODate);
+        QFile file(filenames::make(dir.path(), QStringLiteral("Hala"), day).day);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(dayfiles::bytesOf(QStringList{QStringLiteral("Hala"), dayfiles::kPolishHeader} +
+                                     parts.at(1).split(u';')));
+    }
+    const report::Report r =
+        report::makeReport({dir.path(), QStringLiteral("Hala"), span, date}, kIso);
+    QTEST(r.total, "total");
+    QTEST(r.daysWithRecords, "daysWithRecords");
+    QTEST(r.skippedLineNames, "skipped");
+    QTEST(r.hasWider, "wider");
+    QCOMPARE(r.skippedLines, r.skippedLineNames.size());
 }
 
 void TestReport::bins_data()

@@ -107,6 +107,8 @@ private slots:
     void marksOnlyWhatThereIs();
     void pictures_data();
     void pictures();
+    void outsideTextIsPlain_data();
+    void outsideTextIsPlain();
 };
 
 void TestReportChart::bars_data()
@@ -304,6 +306,51 @@ void TestReportChart::pictures()
     QSvgRenderer renderer(bytes);
     QVERIFY(renderer.isValid());
     QCOMPARE(renderer.viewBoxF(), QRectF(QPointF(0, 0), QSizeF(size)));
+}
+
+void TestReportChart::outsideTextIsPlain_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::newRow("an image tag") << "<img src=\"%1\">";
+    QTest::newRow("a tag left open") << "a<b";
+    QTest::newRow("CDATA's end and entities") << "x]]>y &amp; \"q\" 'a'";
+}
+
+// A location is the text of whoever named the counter: drawn as written, never
+// taken as markup (an image tag must not open a local file), and every SVG
+// and HTML text holds it whole.
+void TestReportChart::outsideTextIsPlain()
+{
+    QFETCH(QString, location);
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("red.png"));
+    QImage red(400, 200, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QVERIFY(red.save(picture));
+    location = location.contains(QStringLiteral("%1")) ? location.arg(picture) : location;
+    Report r = busyDay();
+    r.location = location;
+
+    const QImage image = QImage::fromData(reportchart::png(r, QSize(1000, 600)), "PNG");
+    QVERIFY(!image.isNull());
+    int redPixels = 0;
+    for (int yy = 0; yy < image.height(); ++yy)
+        for (int xx = 0; xx < image.width(); ++xx)
+            redPixels += image.pixelColor(xx, yy) == QColor(Qt::red);
+    QCOMPARE(redPixels, 0);
+
+    // The SVG's texts, read back as XML, hold the location whole.
+    const QByteArray bytes = reportchart::svg(r, QSize(1000, 600));
+    QXmlStreamReader xml(bytes);
+    QString texts;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::Characters)
+            texts += xml.text();
+        QVERIFY2(!(xml.isStartElement() && xml.name() == QStringLiteral("image")),
+                 "an image in the chart");
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QVERIFY2(texts.contains(location), qPrintable(texts));
 }
 
 QTEST_MAIN(TestReportChart)

@@ -4,6 +4,7 @@
 // main window's "Raport" button with its text from the language file.
 #include "recording/output_files.h"
 #include "report/report_export.h"
+#include "support/full_disk.h"
 #include "widgets/report_window.h"
 #include "widgets/windows_fixture.h"
 
@@ -21,6 +22,8 @@
 #include <QTableView>
 #include <QXmlStreamReader>
 #include <QtTest>
+
+#include <optional>
 
 #include <map>
 
@@ -197,6 +200,8 @@ private slots:
     void followsNewRecords();
     void exportsReadBack();
     void exportFailureIsReported();
+    void exportKeepsWhatItMayNotReplace_data();
+    void exportKeepsWhatItMayNotReplace();
     void reportButton_data();
     void reportButton();
 };
@@ -417,8 +422,8 @@ void TestReportWindow::exportsReadBack()
 
     // Cancelled: nothing written.
     save("csvButton", QString());
-    QCOMPARE(asked,
-             (QStringList{"Zapisz tabelę jako CSV", "raport_Wejście główne_tydzień_20261214.csv"}));
+    QCOMPARE(asked, (QStringList{"Zapisz tabelę jako CSV",
+                                 "raport_Wejście główne_tydzień_2026-12-14.csv"}));
     QVERIFY(QDir(f.dir.path()).entryList({"*.csv"}).isEmpty());
 
     // CSV: byte for byte the report's own CSV; the extension added.
@@ -462,7 +467,7 @@ void TestReportWindow::exportsReadBack()
     QVERIFY(QSvgRenderer(svg).isValid());
     QVERIFY(errors.isEmpty());
     QCOMPARE(asked.at(asked.size() - 1),
-             QStringLiteral("raport_Wejście główne_tydzień_20261214.svg"));
+             QStringLiteral("raport_Wejście główne_tydzień_2026-12-14.svg"));
 }
 
 void TestReportWindow::exportFailureIsReported()
@@ -478,6 +483,46 @@ void TestReportWindow::exportFailureIsReported()
     QCOMPARE(errors.size(), 5);
     for (const QString &e : errors)
         QVERIFY2(e.startsWith(QStringLiteral("Nie można zapisać pliku ") + missing), qPrintable(e));
+}
+
+void TestReportWindow::exportKeepsWhatItMayNotReplace_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a day's measurements") << "day"
+                                          << "never replaces";
+    QTest::newRow("a full disk, CSV") << "csv"
+                                      << "No space left on device";
+    QTest::newRow("a full disk, XLSX") << "xlsx"
+                                       << "No space left on device";
+}
+
+// The window's exports refuse the folder's own files and report a full disk;
+// the file they would replace keeps its bytes.
+void TestReportWindow::exportKeepsWhatItMayNotReplace()
+{
+    QFETCH(QString, kind);
+    ReportFolder f;
+    ReportWindow window(f.clock, f.format);
+    window.presenter().open(f.outPath(), kEntrance);
+    QStringList errors;
+    window.setErrorReport([&](const QString &e) { errors.append(e); });
+    QString path = f.outPath(kEntrance + QStringLiteral("_20261214.csv"));
+    std::optional<FullDisk> disk;
+    if (kind != QStringLiteral("day")) {
+        disk.emplace();
+        if (!disk->isMounted())
+            QSKIP(qPrintable(disk->why()));
+        path = disk->path(QStringLiteral("raport.") + kind);
+        f.writeBytes(path, QByteArray(5000, 'o'));
+        QVERIFY(disk->fill());
+    }
+    const QByteArray before = TempFolder::readBytes(path);
+    QVERIFY(!window.exportFile(path));
+    QCOMPARE(errors.size(), 1);
+    QFETCH(QString, message);
+    QVERIFY2(errors[0].contains(message), qPrintable(errors[0]));
+    QCOMPARE(TempFolder::readBytes(path), before);
 }
 
 void TestReportWindow::reportButton_data()
