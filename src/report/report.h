@@ -11,12 +11,13 @@
 
 class RegionalFormat;
 
-// The traffic report: the persons of a day, week or month, counted from the
-// daily CSV files of one location, in hourly (day) or daily (week, month) bins.
+// The traffic report: the persons of a day, week, month or year, counted from
+// the daily CSV files of one location, in hourly (day), daily (week, month) or
+// monthly (year) bins.
 namespace report
 {
 
-enum class Span { Day, Week, Month };
+enum class Span { Day, Week, Month, Year };
 
 // One bin of the chart and the table: [start, end) in local time.
 struct Bin {
@@ -42,6 +43,12 @@ struct Bin {
     // A period counted here had no connection to the counter ("C"): persons
     // may be missing from it or have moved to a later period.
     bool incomplete = false;
+    // How much of the bin those periods cover, in seconds: the part of the
+    // bin that is uncertain, not the whole bin.
+    qint64 noLinkSeconds = 0;
+    // The bin begins at or after the report's cut (a span still running):
+    // its time has not come, which is no zero traffic.
+    bool later = false;
     // A period counted here had the photocell obstructed ("F").
     bool photocell = false;
 };
@@ -65,20 +72,35 @@ struct Report {
     QDate earlierFirst;
     QDate earlierLast;
 
+    // A span still running is compared like for like: both spans are
+    // counted up to `until` (the clock's time) and `earlierUntil` (the same
+    // point of the earlier span: the same time of day, weekday or day of the
+    // month). Invalid for a span that is over.
+    QDateTime until;
+    QDateTime earlierUntil;
+    bool running() const { return until.isValid(); }
+
     qint64 total = 0;
     qint64 earlierTotal = 0;
-    // Days of the span with at least one record, and the total over them.
+    // Complete days of the span (today not among them) with at least one
+    // record, and the average over them.
     int daysWithRecords = 0;
     double dailyAverage = 0;
+    // Today's persons so far, when the span holds today; apart from the
+    // average.
+    std::optional<qint64> todayPersons;
     // (total - earlierTotal) / earlierTotal x 100; none when earlierTotal is 0.
     std::optional<double> changePercent;
 
     // Index into `bins` of the bin with the most persons; none without persons.
     std::optional<int> busiestBin;
     // The hour of the day (0 to 23) with the most persons over the span, its
-    // persons; none without persons.
+    // persons; none without persons. When periods longer than an hour ended
+    // in it, the persons are of those periods: busiestHourLength whole
+    // hours ending at busiestHour + 1 (1 for an hour).
     std::optional<int> busiestHour;
     qint64 busiestHourPersons = 0;
+    int busiestHourLength = 1;
     // The day with the most persons and its persons; invalid without persons.
     QDate busiestDay;
     qint64 busiestDayPersons = 0;
@@ -101,16 +123,35 @@ struct Report {
 };
 
 struct ReportRequest {
+    ReportRequest() = default;
+    ReportRequest(const QString &folder, const QString &location, Span span, const QDate &date)
+        : folder(folder), location(location), span(span), date(date)
+    {
+    }
+
     QString folder;
     QString location;
     Span span = Span::Day;
     // Any day of the span.
     QDate date;
+    // The clock's time: a span that holds it is cut there and compared like
+    // for like. Invalid: every span counted whole.
+    QDateTime now;
+    // The configured record period: how far back the first record after a
+    // stop reaches when no event log tells the monitor's start and the files'
+    // own rhythm is unknown. 0: unknown.
+    int recordPeriodSeconds = 0;
+    // The words of the event log's start line (the language file's, and the
+    // default "Start").
+    QStringList startWords{QStringLiteral("Start")};
 };
 
 // The first and last day of the span that holds `date`.
 QDate spanFirst(Span span, const QDate &date);
 QDate spanLast(Span span, const QDate &date);
+// A day of the span compared with the one that holds `date`: a week earlier
+// (day, week), a month earlier, a year earlier.
+QDate earlierSpanDate(Span span, const QDate &date);
 
 Report makeReport(const ReportRequest &request, const RegionalFormat &format);
 
@@ -118,7 +159,7 @@ Report makeReport(const ReportRequest &request, const RegionalFormat &format);
 // location), sorted.
 QStringList locationsIn(const QString &folder);
 
-// "day", "week", "month" and back.
+// "day", "week", "month", "year" and back.
 QString spanName(Span span);
 std::optional<Span> spanFromName(const QString &name);
 

@@ -30,15 +30,38 @@ void ReportPresenter::setSpan(report::Span span)
 
 void ReportPresenter::setDate(const QDate &date)
 {
-    if (!date.isValid() || date == m_selection.date)
+    // No day after today: its span has no records yet.
+    const QDate day = std::min(date, today());
+    if (!day.isValid() || day == m_selection.date)
         return;
-    m_selection.date = date;
+    m_selection.date = day;
     refresh();
 }
 
 void ReportPresenter::step(int spans)
 {
-    setDate(m_selection.stepped(spans).date);
+    const ReportSelection next = m_selection.stepped(spans);
+    if (next.first() > today())
+        return;
+    setDate(next.date);
+}
+
+bool ReportPresenter::canStepForward() const
+{
+    return m_selection.stepped(1).first() <= today();
+}
+
+QDate ReportPresenter::today() const
+{
+    return m_clock.now().date();
+}
+
+void ReportPresenter::setRecording(int periodSeconds, const QString &startWord)
+{
+    m_periodSeconds = periodSeconds;
+    m_startWords = QStringList{QStringLiteral("Start")};
+    if (!startWord.trimmed().isEmpty() && !m_startWords.contains(startWord.trimmed()))
+        m_startWords.append(startWord.trimmed());
 }
 
 void ReportPresenter::goToToday()
@@ -63,7 +86,11 @@ void ReportPresenter::setLocation(const QString &location)
 void ReportPresenter::refresh()
 {
     m_followTimer.stop();
-    m_report = report::makeReport(m_selection.request(), m_format);
+    report::ReportRequest request = m_selection.request();
+    request.now = m_clock.now();
+    request.recordPeriodSeconds = m_periodSeconds;
+    request.startWords = m_startWords;
+    m_report = report::makeReport(request, m_format);
     m_table.setReport(m_report);
     m_sinceMade.start();
     ++m_made;

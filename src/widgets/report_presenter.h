@@ -26,9 +26,16 @@ public:
     void open(const QString &folder, const QString &location);
     void setSpan(report::Span span);
     void setDate(const QDate &date);
-    void step(int spans); // -1 the previous, +1 the next span
+    // -1 the previous, +1 the next span; never past the span that holds
+    // today, which has no later one yet.
+    void step(int spans);
+    bool canStepForward() const;
+    QDate today() const;
     void goToToday();
     void setLocation(const QString &location);
+    // How the monitor records: its record period and the word of its event
+    // log's start line, by which a record after a stop counts from the start.
+    void setRecording(int periodSeconds, const QString &startWord);
     // Makes the report again from the files.
     void refresh();
     // The same, with the folder's locations read again.
@@ -61,6 +68,8 @@ private:
 
     const Clock &m_clock;
     RegionalFormat m_format;
+    int m_periodSeconds = 0;
+    QStringList m_startWords{QStringLiteral("Start")};
     ReportSelection m_selection;
     report::Report m_report;
     ReportTableModel m_table;

@@ -13,6 +13,9 @@ ReportSelection ReportSelection::stepped(int steps) const
     case report::Span::Month:
         next.date = date.addMonths(steps);
         break;
+    case report::Span::Year:
+        next.date = date.addYears(steps);
+        break;
     }
     return next;
 }

@@ -17,7 +17,7 @@ struct ReportSelection {
     QDate last() const { return report::spanLast(span, date); }
     bool includes(const QDate &day) const { return day >= first() && day <= last(); }
     // The span `steps` spans later (earlier when negative): the next or the
-    // previous day, week or month. A month keeps the day where it can
+    // previous day, week, month or year. A month keeps the day where it can
     // (31 March one month back is 28 or 29 February).
     ReportSelection stepped(int steps) const;
     report::ReportRequest request() const { return {folder, location, span, date}; }
