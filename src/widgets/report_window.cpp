@@ -349,10 +349,11 @@ void ReportWindow::showReport()
         m_todayName->setText(report::figure(figures, FigureId::Today).name + u':');
         m_today->setText(text(FigureId::Today));
     }
-    m_average->setText(r.daysWithRecords > 0
-                           ? tr("%1 (dni z zapisami: %2)")
-                                 .arg(text(FigureId::DailyAverage), text(FigureId::DaysWithRecords))
-                           : text(FigureId::DailyAverage));
+    m_average->setText(
+        r.daysWithRecords > 0
+            ? (r.running() ? tr("%1 (pełne dni z zapisami: %2)") : tr("%1 (dni z zapisami: %2)"))
+                  .arg(text(FigureId::DailyAverage), text(FigureId::DaysWithRecords))
+            : text(FigureId::DailyAverage));
     m_earlierTotal->setText(
         QStringLiteral("%1 (%2)").arg(text(FigureId::EarlierTotal), text(FigureId::EarlierSpan)));
     m_change->setText(r.running() && r.changePercent

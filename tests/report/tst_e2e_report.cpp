@@ -120,9 +120,19 @@ void TestE2eReport::refusesBadArguments_data()
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QByteArray>("message");
     const QString out = QStringLiteral("OUT/report.csv");
-    QTest::newRow("unknown span") << QStringList{QStringLiteral("--report"), QStringLiteral("year"),
+    QTest::newRow("unknown span") << QStringList{QStringLiteral("--report"),
+                                                 QStringLiteral("quarter"),
                                                  QStringLiteral("--output"), out}
-                                  << QString() << QByteArray("day, week or month");
+                                  << QString() << QByteArray("day, week, month or year");
+    // Days to come have no records: refused, not a report of zeros.
+    QTest::newRow("date after today")
+        << QStringList{QStringLiteral("--report"),
+                       QStringLiteral("week"),
+                       QStringLiteral("--date"),
+                       QDate::currentDate().addDays(2).toString(Qt::ISODate),
+                       QStringLiteral("--output"),
+                       out}
+        << QString() << QByteArray("is after today");
     QTest::newRow("bad date") << QStringList{QStringLiteral("--report"),
                                              QStringLiteral("day"),
                                              QStringLiteral("--date"),
