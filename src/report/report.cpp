@@ -233,11 +233,14 @@ struct PeriodRule {
     {
         if (const std::optional<qint64> start = starts.latestIn(since, t))
             return *start;
+        // A log of a day after the last record (or of its own day) without a
+        // start in between: the monitor ran on, the long period is whole. The
+        // log of the last record's day tells nothing about the night after.
         const QDate sinceDay = QDateTime::fromSecsSinceEpoch(since).date();
         const QDate day = QDateTime::fromSecsSinceEpoch(t).date();
-        for (QDate d = sinceDay; d <= day; d = d.addDays(1))
+        for (QDate d = sinceDay < day ? sinceDay.addDays(1) : day; d <= day; d = d.addDays(1))
             if (starts.hasLog(d))
-                return since; // the monitor ran on: a long period, whole
+                return since;
         const qint64 rhythm = std::max<qint64>(previousLength.value_or(0), configuredSeconds);
         if (rhythm > 0 && t - since > rhythm + rhythm / 2)
             return t - rhythm;

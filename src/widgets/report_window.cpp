@@ -7,6 +7,7 @@
 #include "reportchart/report_file.h"
 #include "widgets/application.h"
 
+#include <QAreaSeries>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
@@ -21,7 +22,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLegend>
-#include <QLegendMarker>
+#include <QLineSeries>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
@@ -57,17 +58,22 @@ QString spanWord(report::Span span)
 QString legendHtml(const QChart *chart)
 {
     QStringList entries;
-    for (QLegendMarker *marker : chart->legend()->markers()) {
-        if (!marker->isVisible())
+    for (const QAbstractSeries *series : chart->series()) {
+        // A series drawn more than once (each incomplete stretch) is named once.
+        if (series->property("legendShown").isValid() && !series->property("legendShown").toBool())
             continue;
-        const bool line = marker->type() == QLegendMarker::LegendMarkerTypeXY;
-        const QColor colour = line ? marker->pen().color() : marker->brush().color();
-        const QString mark = line ? (marker->pen().style() == Qt::SolidLine ? QStringLiteral("━━")
-                                                                            : QStringLiteral("╍╍"))
-                                  : QStringLiteral("■");
+        QColor colour;
+        QString mark = QStringLiteral("■");
+        if (const auto *area = qobject_cast<const QAreaSeries *>(series)) {
+            colour = area->brush().color();
+        } else if (const auto *line = qobject_cast<const QLineSeries *>(series)) {
+            colour = line->pen().color();
+            mark =
+                line->pen().style() == Qt::SolidLine ? QStringLiteral("━━") : QStringLiteral("╍╍");
+        }
         entries.append(QStringLiteral("<span style=\"white-space:nowrap\"><span "
                                       "style=\"color:%1\">%2</span>&nbsp;%3</span>")
-                           .arg(colour.name(), mark, marker->label().toHtmlEscaped()));
+                           .arg(colour.name(), mark, series->name().toHtmlEscaped()));
     }
     return entries.join(QStringLiteral(" &nbsp; "));
 }

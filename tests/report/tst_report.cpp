@@ -534,6 +534,10 @@ void TestReport::recordAfterAStop_data()
     QTest::newRow("started at 08:40 in the language file's word")
         << shopDays << QStringList{QStringLiteral("2026-12-15|15.12.2026 08:40:00 - Uruchomienie")}
         << 0 << opening << "";
+    // Only the day before has a log: it tells nothing about the night.
+    QTest::newRow("log of the day before only")
+        << shopDays << QStringList{QStringLiteral("2026-12-14|2026-12-14 08:45:00 - Start")} << 900
+        << opening << "";
     // A log without a start: the monitor ran through the night, the period
     // is one long one.
     QTest::newRow("ran through the night")

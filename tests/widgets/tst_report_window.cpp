@@ -302,6 +302,12 @@ void TestReportWindow::tableAndChartShowTheFiles()
     qint64 total = 0;
     for (qint64 n : now)
         total += n;
+    // The legend under the chart names the marks.
+    const QString legend = control<QLabel>(window, "legendLabel")->text();
+    QVERIFY2(legend.contains(QStringLiteral("ten okres")) &&
+                 legend.contains(QStringLiteral("bez połączenia")),
+             qPrintable(legend));
+
     // Said to be so far, today apart.
     const QString cut = Span(span) == Span::Day ? QStringLiteral("do 12:05")
                                                 : QStringLiteral("do 2026-12-16 12:05");
