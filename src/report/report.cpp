@@ -27,7 +27,7 @@ std::vector<qint64> gridOf(Span span, const QDate &first, const QDate &last)
 {
     std::vector<qint64> starts;
     const qint64 end = last.addDays(1).startOfDay().toSecsSinceEpoch();
-    if (span == Span::Day) {
+    if (span == Span::Day || (span == Span::Range && first == last)) {
         // Whole hours in UTC are whole local hours wherever clocks change by
         // whole hours: a 23-hour day gets 23 bins, a 25-hour day 25.
         for (qint64 t = first.startOfDay().toSecsSinceEpoch(); t < end; t += 3600)
@@ -285,6 +285,12 @@ Filled fill(Span span, const QDate &first, const QDate &last, const ReportReques
         bin.start = QDateTime::fromSecsSinceEpoch(starts[size_t(i)]);
         bin.end = QDateTime::fromSecsSinceEpoch(starts[size_t(i) + 1]);
         switch (span) {
+        case Span::Range:
+            if (first != last) {
+                bin.label = format.date(bin.start.date());
+                break;
+            }
+            [[fallthrough]];
         case Span::Day:
             bin.label = format.locale().toString(bin.start.time(), u"HH:mm");
             break;
@@ -401,7 +407,7 @@ Filled fill(Span span, const QDate &first, const QDate &last, const ReportReques
     }
     // Two bins of the same wall hour (the autumn change) are told apart by
     // their offset.
-    if (span == Span::Day) {
+    if (span == Span::Day || (span == Span::Range && first == last)) {
         QHash<QString, int> seen;
         for (const Bin &bin : std::as_const(out.bins))
             ++seen[bin.label];
@@ -412,10 +418,68 @@ Filled fill(Span span, const QDate &first, const QDate &last, const ReportReques
     return out;
 }
 
+// Adds another location's span to `into` (the same bins): persons add up,
+// marks join, a bin is as uncertain as its least connected location.
+void add(Filled &into, const Filled &from)
+{
+    for (qsizetype i = 0; i < into.bins.size() && i < from.bins.size(); ++i) {
+        Bin &a = into.bins[i];
+        const Bin &b = from.bins[i];
+        a.persons += b.persons;
+        a.rows += b.rows;
+        a.wider = a.wider || b.wider;
+        a.periodStart = std::min(a.periodStart, b.periodStart);
+        a.covered = (a.covered || b.covered) && a.rows == 0;
+        a.incomplete = a.incomplete || b.incomplete;
+        a.noLinkSeconds = std::max(a.noLinkSeconds, b.noLinkSeconds);
+        a.photocell = a.photocell || b.photocell;
+    }
+    for (int d = 0; d < 7; ++d)
+        for (int h = 0; h < 24; ++h)
+            into.hourByWeekday[d][h] += from.hourByWeekday[d][h];
+    for (int h = 0; h < 24; ++h) {
+        into.byHour[h] += from.byHour[h];
+        into.longestInHour[h] = std::max(into.longestInHour[h], from.longestInHour[h]);
+    }
+    for (qsizetype d = 0; d < into.byDay.size(); ++d) {
+        into.byDay[d] += from.byDay[d];
+        into.dayHasRow[d] = into.dayHasRow[d] || from.dayHasRow[d];
+    }
+    into.rows += from.rows;
+    into.skippedLines += from.skippedLines;
+    into.skippedLineNames += from.skippedLineNames;
+    into.unreadableFiles += from.unreadableFiles;
+}
+
+// The span of one location, or of every location of the folder added up.
+// `totals` gets each location's own total.
+Filled fillAll(Span span, const QDate &first, const QDate &last, const ReportRequest &request,
+               const QStringList &locations, const RegionalFormat &format, const QDateTime &until,
+               QList<qint64> *totals)
+{
+    if (locations.isEmpty())
+        return fill(span, first, last, request, request.location, format, until);
+    const auto totalOf = [](const Filled &f) {
+        qint64 sum = 0;
+        for (const Bin &bin : f.bins)
+            sum += bin.persons;
+        return sum;
+    };
+    Filled out = fill(span, first, last, request, locations.front(), format, until);
+    totals->append(totalOf(out));
+    for (qsizetype i = 1; i < locations.size(); ++i) {
+        const Filled one = fill(span, first, last, request, locations[i], format, until);
+        totals->append(totalOf(one));
+        add(out, one);
+    }
+    return out;
+}
+
 // Which bin of the earlier span matches which of this one.
 QString alignKey(Span span, const Bin &bin, int *pass)
 {
     switch (span) {
+    case Span::Range: // by place: the caller numbers the bins
     case Span::Day:
         return QString::number(bin.start.time().hour()) + u'/' + QString::number((*pass)++);
     case Span::Week:
@@ -433,15 +497,19 @@ QList<Bin> aligned(Span span, const QList<Bin> &bins, const QList<Bin> &earlierO
 {
     QHash<QString, int> passes;
     QHash<QString, qsizetype> index;
+    // A range's bins match by place: the first day with the first day.
+    const auto passKey = [span](const Bin &bin) {
+        return span == Span::Range ? QString() : QString::number(bin.start.time().hour());
+    };
     for (qsizetype i = 0; i < earlierOwn.size(); ++i) {
-        int &pass = passes[QString::number(earlierOwn[i].start.time().hour())];
+        int &pass = passes[passKey(earlierOwn[i])];
         index.insert(alignKey(span, earlierOwn[i], &pass), i);
     }
     passes.clear();
     QList<Bin> out;
     const qint64 shift = earlierFirst.daysTo(first);
     for (const Bin &bin : bins) {
-        int &pass = passes[QString::number(bin.start.time().hour())];
+        int &pass = passes[passKey(bin)];
         const auto found = index.constFind(alignKey(span, bin, &pass));
         if (found != index.constEnd()) {
             out.append(earlierOwn[*found]);
@@ -471,6 +539,8 @@ QDate spanFirst(Span span, const QDate &date)
         return QDate(date.year(), date.month(), 1);
     case Span::Year:
         return QDate(date.year(), 1, 1);
+    case Span::Range:
+        return date;
     }
     return date;
 }
@@ -486,6 +556,8 @@ QDate spanLast(Span span, const QDate &date)
         return QDate(date.year(), date.month(), date.daysInMonth());
     case Span::Year:
         return QDate(date.year(), 12, 31);
+    case Span::Range:
+        return date;
     }
     return date;
 }
@@ -500,6 +572,8 @@ QDate earlierSpanDate(Span span, const QDate &date)
         return date.addMonths(-1);
     case Span::Year:
         return date.addYears(-1);
+    case Span::Range:
+        return date.addDays(-1);
     }
     return date;
 }
@@ -528,9 +602,16 @@ Report makeReport(const ReportRequest &request, const RegionalFormat &format)
     r.first = spanFirst(request.span, request.date);
     r.last = spanLast(request.span, request.date);
     r.location = filenames::trimmedLocation(request.location);
-    const QDate earlierDate = earlierSpanDate(request.span, request.date);
-    r.earlierFirst = spanFirst(request.span, earlierDate);
-    r.earlierLast = spanLast(request.span, earlierDate);
+    if (request.span == Span::Range) {
+        // As many days just before.
+        r.last = std::max(request.to, r.first);
+        r.earlierLast = r.first.addDays(-1);
+        r.earlierFirst = r.earlierLast.addDays(-r.first.daysTo(r.last));
+    } else {
+        const QDate earlierDate = earlierSpanDate(request.span, request.date);
+        r.earlierFirst = spanFirst(request.span, earlierDate);
+        r.earlierLast = spanLast(request.span, earlierDate);
+    }
     // A span not over yet is cut at the clock's time, the earlier one at the
     // same point.
     if (request.now.isValid() && request.now < r.last.addDays(1).startOfDay()) {
@@ -538,9 +619,15 @@ Report makeReport(const ReportRequest &request, const RegionalFormat &format)
         r.earlierUntil = earlierCut(request.now, r.first, r.earlierFirst, r.earlierLast);
     }
 
-    Filled now = fill(r.span, r.first, r.last, request, request.location, format, r.until);
-    const Filled before = fill(r.span, r.earlierFirst, r.earlierLast, request, request.location,
-                               format, r.earlierUntil);
+    if (request.allLocations) {
+        r.location.clear();
+        r.locations = locationsIn(request.folder);
+    }
+    // Each location's own total beside the sum.
+    Filled now =
+        fillAll(r.span, r.first, r.last, request, r.locations, format, r.until, &r.locationTotals);
+    const Filled before = fillAll(r.span, r.earlierFirst, r.earlierLast, request, r.locations,
+                                  format, r.earlierUntil, &r.locationEarlierTotals);
 
     r.bins = now.bins;
     r.earlier = aligned(r.span, now.bins, before.bins, r.first, r.earlierFirst);
@@ -628,13 +715,15 @@ QString spanName(Span span)
         return QStringLiteral("month");
     case Span::Year:
         return QStringLiteral("year");
+    case Span::Range:
+        return QStringLiteral("range");
     }
     return {};
 }
 
 std::optional<Span> spanFromName(const QString &name)
 {
-    for (const Span s : {Span::Day, Span::Week, Span::Month, Span::Year})
+    for (const Span s : {Span::Day, Span::Week, Span::Month, Span::Year, Span::Range})
         if (spanName(s) == name)
             return s;
     return std::nullopt;

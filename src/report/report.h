@@ -17,7 +17,9 @@ class RegionalFormat;
 namespace report
 {
 
-enum class Span { Day, Week, Month, Year };
+// Range: any run of days (`date` to `to` of the request), by day, or by hour
+// when it is one day; compared with as many days just before it.
+enum class Span { Day, Week, Month, Year, Range };
 
 // One bin of the chart and the table: [start, end) in local time.
 struct Bin {
@@ -59,8 +61,15 @@ struct Report {
     QDate first;
     QDate last;
     // The location whose files were read (trimmed; empty for files without
-    // a location in their name).
+    // a location in their name, and for all locations).
     QString location;
+    // All locations of the folder added up: their names ("" for files
+    // without one), and each one's total and earlier total, in that order.
+    // Empty for one location.
+    QStringList locations;
+    QList<qint64> locationTotals;
+    QList<qint64> locationEarlierTotals;
+    bool allLocations() const { return !locations.isEmpty(); }
 
     QList<Bin> bins;
     // The same span a week earlier (day, week) or a month earlier (month),
@@ -79,6 +88,8 @@ struct Report {
     QDateTime until;
     QDateTime earlierUntil;
     bool running() const { return until.isValid(); }
+    // Bins of an hour (a day, or a range of one day), else of a day or month.
+    bool hourly() const { return span == Span::Day || (span == Span::Range && first == last); }
 
     qint64 total = 0;
     qint64 earlierTotal = 0;
@@ -132,11 +143,15 @@ struct ReportRequest {
     QString folder;
     QString location;
     Span span = Span::Day;
-    // Any day of the span.
+    // Any day of the span; a range's first day.
     QDate date;
+    // A range's last day.
+    QDate to;
     // The clock's time: a span that holds it is cut there and compared like
     // for like. Invalid: every span counted whole.
     QDateTime now;
+    // Every location of the folder added up instead of `location`.
+    bool allLocations = false;
     // The configured record period: how far back the first record after a
     // stop reaches when no event log tells the monitor's start and the files'
     // own rhythm is unknown. 0: unknown.
@@ -147,6 +162,7 @@ struct ReportRequest {
 };
 
 // The first and last day of the span that holds `date`.
+// A range is its one day here: its days come from the request.
 QDate spanFirst(Span span, const QDate &date);
 QDate spanLast(Span span, const QDate &date);
 // A day of the span compared with the one that holds `date`: a week earlier
@@ -159,7 +175,7 @@ Report makeReport(const ReportRequest &request, const RegionalFormat &format);
 // location), sorted.
 QStringList locationsIn(const QString &folder);
 
-// "day", "week", "month", "year" and back.
+// "day", "week", "month", "year", "range" and back.
 QString spanName(Span span);
 std::optional<Span> spanFromName(const QString &name);
 

@@ -3,6 +3,7 @@
 #include "base/regional_format.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 namespace report
 {
@@ -91,6 +92,11 @@ QString spanText(Span span, const QDate &first, const QDate &last, const Regiona
         return QStringLiteral("%1 %2").arg(monthName(first.month())).arg(first.year());
     case Span::Year:
         return QString::number(first.year());
+    case Span::Range:
+        if (first == last)
+            return QStringLiteral("%1 (%2)").arg(format.date(first),
+                                                 weekdayName(first.dayOfWeek()));
+        return QStringLiteral("%1 – %2").arg(format.date(first), format.date(last));
     }
     return {};
 }
@@ -118,7 +124,7 @@ QString noLinkText(qint64 seconds)
 
 QString periodText(const Report &report, const Bin &bin, const RegionalFormat &format)
 {
-    if (report.span == Span::Day) {
+    if (report.hourly()) {
         // The bin's label carries the UTC offset on a day with a clock change.
         const QString end =
             bin.end.date() > bin.start.date() ? QStringLiteral("24:00") : hourText(bin.end);
@@ -200,7 +206,7 @@ QList<TableRow> tableRows(const Report &report, const RegionalFormat &format)
         const Bin &bin = report.bins[i];
         TableRow row;
         row.date = bin.start.date();
-        if (report.span == Span::Day)
+        if (report.hourly())
             row.time = bin.label;
         row.period = periodText(report, bin, format);
         row.persons = bin.persons;
@@ -223,7 +229,15 @@ QList<Figure> figures(const Report &report, const RegionalFormat &format)
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     const QString none = QStringLiteral("–");
     QList<Figure> out;
-    out.append({F::Location, ReportTexts::tr("Lokalizacja"), report.location, std::nullopt});
+    out.append({F::Location, ReportTexts::tr("Lokalizacja"),
+                report.allLocations()
+                    ? ReportTexts::tr("wszystkie (%1)")
+                          .arg(QStringList(report.locations)
+                                   .replaceInStrings(QRegularExpression(QStringLiteral("^$")),
+                                                     ReportTexts::tr("bez nazwy"))
+                                   .join(QStringLiteral(", ")))
+                    : report.location,
+                std::nullopt});
     const auto cut = [&](const QDateTime &until) {
         return until.isValid() ? QStringLiteral(", ") + cutText(report.span, until, format)
                                : QString();
@@ -253,6 +267,16 @@ QList<Figure> figures(const Report &report, const RegionalFormat &format)
                 std::nullopt});
     out.append({F::EarlierTotal, ReportTexts::tr("Razem w poprzednim okresie"),
                 locale.toString(report.earlierTotal), double(report.earlierTotal)});
+    // All locations: each one's total beside the sum, and its earlier one.
+    for (qsizetype i = 0; i < report.locations.size() && i < report.locationTotals.size(); ++i) {
+        const QString name =
+            report.locations[i].isEmpty() ? ReportTexts::tr("bez nazwy") : report.locations[i];
+        const qint64 earlier = report.locationEarlierTotals.value(i);
+        out.append({F::LocationTotal, ReportTexts::tr("Razem: %1").arg(name),
+                    ReportTexts::tr("%1 (poprzednio %2)")
+                        .arg(locale.toString(report.locationTotals[i]), locale.toString(earlier)),
+                    double(report.locationTotals[i])});
+    }
     if (report.changePercent)
         out.append({F::Change, ReportTexts::tr("Zmiana"),
                     (*report.changePercent > 0 ? QStringLiteral("+") : QString()) +
@@ -292,8 +316,10 @@ Figure figure(const QList<Figure> &figures, FigureId id)
 
 QString reportTitle(const Report &report, const RegionalFormat &format)
 {
-    const QString place =
-        report.location.isEmpty() ? QString() : report.location + QStringLiteral(", ");
+    const QString place = report.allLocations()
+                              ? ReportTexts::tr("wszystkie lokalizacje") + QStringLiteral(", ")
+                          : report.location.isEmpty() ? QString()
+                                                      : report.location + QStringLiteral(", ");
     QString span = spanText(report.span, report.first, report.last, format);
     if (report.running())
         span += QStringLiteral(", ") + cutText(report.span, report.until, format);

@@ -66,6 +66,7 @@ enum class FigureId {
     EarlierSpan,
     EarlierTotal,
     Change,
+    LocationTotal, // one for each location when all are added up
     BusiestHour,
     BusiestDay,
 };

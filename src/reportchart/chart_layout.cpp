@@ -80,6 +80,11 @@ QStringList axisLabels(report::Span span, const QList<report::Bin> &bins)
         case report::Span::Year:
             label = report::monthName(day.month()).left(3);
             break;
+        case report::Span::Range:
+            label = bins.size() > 1 && bins.at(0).start.date() == bins.at(1).start.date()
+                        ? QString::number(bin.start.time().hour())
+                        : QStringLiteral("%1.%2").arg(day.day()).arg(day.month());
+            break;
         }
         // The hour a clock change repeats: the axis keeps one category per
         // label, so the second pass gets an invisible mark.

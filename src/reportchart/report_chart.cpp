@@ -193,16 +193,19 @@ QChart *make(const report::Report &report)
     auto *x = new QCategoryAxis;
     x->setStartValue(0);
     const QStringList labels = axisLabels(report.span, report.bins);
-    if (report.span == report::Span::Day) {
+    if (report.hourly()) {
         // Hours at the bins' edges, every second one: 24 labels under the
         // bins would not fit a chart of ordinary width.
         x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
         for (qsizetype i = 2; i <= labels.size(); i += 2)
             x->append(i < labels.size() ? labels.at(i) : QStringLiteral("24"), qreal(i));
-    } else if (report.span == report::Span::Month) {
-        // Every second day under its bin's middle, for the same reason.
+    } else if (report.span == report::Span::Month ||
+               (report.span == report::Span::Range && labels.size() > 7)) {
+        // Every second day under its bin's middle, for the same reason; a
+        // longer range about sixteen labels.
+        const qsizetype every = std::max<qsizetype>(2, (labels.size() + 15) / 16);
         x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-        for (qsizetype i = 1; i < labels.size(); i += 2)
+        for (qsizetype i = every - 1; i < labels.size(); i += every)
             x->append(labels.at(i), qreal(i) + 0.5);
     } else {
         // A week's days, a year's months: every label fits under its bin.
@@ -211,7 +214,7 @@ QChart *make(const report::Report &report)
             x->append(labels.at(i), qreal(i + 1));
     }
     x->setRange(0, std::max<qreal>(1, qreal(labels.size())));
-    x->setTitleText(report.span == report::Span::Day    ? ChartTexts::tr("Godzina")
+    x->setTitleText(report.hourly()                     ? ChartTexts::tr("Godzina")
                     : report.span == report::Span::Year ? ChartTexts::tr("Miesiąc")
                                                         : ChartTexts::tr("Dzień"));
     x->setGridLineVisible(false);

@@ -24,7 +24,22 @@ void ReportPresenter::setSpan(report::Span span)
 {
     if (span == m_selection.span)
         return;
+    // A range starts as the span shown before it.
+    if (span == report::Span::Range) {
+        const QDate first = m_selection.first();
+        m_selection.to = std::min(m_selection.last(), today());
+        m_selection.date = first;
+    }
     m_selection.span = span;
+    refresh();
+}
+
+void ReportPresenter::setRangeEnd(const QDate &to)
+{
+    const QDate day = std::max(std::min(to, today()), m_selection.date);
+    if (!day.isValid() || day == m_selection.to)
+        return;
+    m_selection.to = day;
     refresh();
 }
 
@@ -35,15 +50,22 @@ void ReportPresenter::setDate(const QDate &date)
     if (!day.isValid() || day == m_selection.date)
         return;
     m_selection.date = day;
+    if (m_selection.to < day)
+        m_selection.to = day; // a range never ends before it begins
     refresh();
 }
 
 void ReportPresenter::step(int spans)
 {
-    const ReportSelection next = m_selection.stepped(spans);
+    ReportSelection next = m_selection.stepped(spans);
     if (next.first() > today())
         return;
-    setDate(next.date);
+    next.to = std::min(next.to, today());
+    const bool moved = next.date != m_selection.date || next.to != m_selection.to;
+    m_selection.date = next.date;
+    m_selection.to = next.to;
+    if (moved)
+        refresh();
 }
 
 bool ReportPresenter::canStepForward() const
@@ -77,9 +99,18 @@ void ReportPresenter::reopen()
 
 void ReportPresenter::setLocation(const QString &location)
 {
-    if (location == m_selection.location)
+    if (location == m_selection.location && !m_selection.allLocations)
         return;
     m_selection.location = location;
+    m_selection.allLocations = false;
+    refresh();
+}
+
+void ReportPresenter::setAllLocations(bool all)
+{
+    if (all == m_selection.allLocations)
+        return;
+    m_selection.allLocations = all;
     refresh();
 }
 

@@ -25,6 +25,8 @@ public:
     // configured one); the folder's locations read again.
     void open(const QString &folder, const QString &location);
     void setSpan(report::Span span);
+    // A range's last day (its first is the date); not after today.
+    void setRangeEnd(const QDate &to);
     void setDate(const QDate &date);
     // -1 the previous, +1 the next span; never past the span that holds
     // today, which has no later one yet.
@@ -33,6 +35,8 @@ public:
     QDate today() const;
     void goToToday();
     void setLocation(const QString &location);
+    // Every location of the folder added up, or the chosen one again.
+    void setAllLocations(bool all);
     // How the monitor records: its record period and the word of its event
     // log's start line, by which a record after a stop counts from the start.
     void setRecording(int periodSeconds, const QString &startWord);

@@ -52,11 +52,14 @@ QVariant ReportTableModel::data(const QModelIndex &index, int role) const
             return periodText(bin);
         case Persons:
             // A bin inside a longer period has no persons of its own: no zero.
-            return bin.covered ? QStringLiteral("–") : QString::number(bin.persons);
+            // Nor does a bin after now.
+            return bin.covered || bin.later ? QStringLiteral("–") : QString::number(bin.persons);
         case Earlier:
-            return index.row() < m_report.earlier.size()
-                       ? QString::number(m_report.earlier.at(index.row()).persons)
-                       : QString();
+            if (index.row() >= m_report.earlier.size())
+                return QString();
+            return m_report.earlier.at(index.row()).later
+                       ? QStringLiteral("–")
+                       : QString::number(m_report.earlier.at(index.row()).persons);
         case Notes:
             return notesText(bin);
         }
@@ -93,7 +96,7 @@ QVariant ReportTableModel::headerData(int section, Qt::Orientation orientation, 
     const QStringList titles = report::tableTitles(m_report, m_format);
     switch (section) {
     case Period:
-        return m_report.span == report::Span::Day ? titles.at(1) : titles.at(0);
+        return m_report.hourly() ? titles.at(1) : titles.at(0);
     case Persons:
         return titles.at(2);
     case Earlier:

@@ -49,6 +49,8 @@ QString spanWord(report::Span span)
         return QStringLiteral("miesiąc");
     case report::Span::Year:
         return QStringLiteral("rok");
+    case report::Span::Range:
+        return QStringLiteral("okres");
     }
     return {};
 }
@@ -120,6 +122,7 @@ void ReportWindow::buildControls()
     m_span->addItem(QStringLiteral("Tydzień"), int(report::Span::Week));
     m_span->addItem(QStringLiteral("Miesiąc"), int(report::Span::Month));
     m_span->addItem(tr("Rok"), int(report::Span::Year));
+    m_span->addItem(tr("Zakres dat"), int(report::Span::Range));
     m_date = new QDateEdit(this);
     m_date->setObjectName(QStringLiteral("dateEdit"));
     m_date->setCalendarPopup(true);
@@ -127,6 +130,12 @@ void ReportWindow::buildControls()
     // not at every digit.
     m_date->setKeyboardTracking(false);
     m_date->setDisplayFormat(m_presenter.format().shortDateFormat());
+    m_to = new QDateEdit(this);
+    m_to->setObjectName(QStringLiteral("toEdit"));
+    m_to->setCalendarPopup(true);
+    m_to->setKeyboardTracking(false);
+    m_to->setDisplayFormat(m_presenter.format().shortDateFormat());
+    m_toDash = new QLabel(QStringLiteral("–"), this);
     QPushButton *previous = button(QStringLiteral("◀ Poprzedni"), "previousButton", this);
     QPushButton *next = button(QStringLiteral("Następny ▶"), "nextButton", this);
     m_next = next;
@@ -149,6 +158,8 @@ void ReportWindow::buildControls()
     choice->addSpacing(8);
     choice->addWidget(previous);
     choice->addWidget(m_date);
+    choice->addWidget(m_toDash);
+    choice->addWidget(m_to);
     choice->addWidget(next);
     choice->addWidget(today);
     choice->addSpacing(16);
@@ -238,9 +249,18 @@ void ReportWindow::buildControls()
         if (!m_showing)
             m_presenter.setDate(date);
     });
+    connect(m_to, &QDateEdit::dateChanged, this, [this](const QDate &date) {
+        if (!m_showing)
+            m_presenter.setRangeEnd(date);
+    });
     connect(m_location, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (!m_showing && index >= 0)
-            m_presenter.setLocation(m_location->itemData(index).toString());
+        if (m_showing || index < 0)
+            return;
+        const QVariant location = m_location->itemData(index);
+        if (location.isValid())
+            m_presenter.setLocation(location.toString());
+        else
+            m_presenter.setAllLocations(true);
     });
     connect(previous, &QPushButton::clicked, this, [this] { m_presenter.step(-1); });
     connect(next, &QPushButton::clicked, this, [this] { m_presenter.step(1); });
@@ -320,11 +340,21 @@ void ReportWindow::showSelection()
     // No day after today, and no span after the one that holds it.
     m_date->setMaximumDate(m_presenter.today());
     m_date->setDate(s.date);
+    const bool range = s.span == report::Span::Range;
+    m_to->setVisible(range);
+    m_toDash->setVisible(range);
+    m_to->setMaximumDate(m_presenter.today());
+    m_to->setMinimumDate(s.date);
+    m_to->setDate(s.last());
     m_next->setEnabled(m_presenter.canStepForward());
     m_location->clear();
     for (const QString &location : m_presenter.locations())
         m_location->addItem(locationText(location), location);
-    m_location->setCurrentIndex(m_location->findData(s.location));
+    // The sum of them all: an entry no location's name can be (no data).
+    if (m_presenter.locations().size() > 1)
+        m_location->addItem(tr("(wszystkie lokalizacje)"));
+    m_location->setCurrentIndex(s.allLocations ? m_location->count() - 1
+                                               : m_location->findData(s.location));
     m_showing = false;
 }
 
@@ -333,7 +363,9 @@ void ReportWindow::showReport()
     showSelection();
     const report::Report &r = m_presenter.report();
     const RegionalFormat &format = m_presenter.format();
-    setWindowTitle(QStringLiteral("Raport ruchu osób – %1").arg(locationText(r.location)));
+    setWindowTitle(
+        QStringLiteral("Raport ruchu osób – %1")
+            .arg(r.allLocations() ? tr("wszystkie lokalizacje") : locationText(r.location)));
 
     QChart *old = m_chartView->chart();
     QChart *chart = reportchart::make(r);
@@ -369,7 +401,12 @@ void ReportWindow::showReport()
                                                        : tr("Najwięcej w godzinie:"));
     m_busiestHour->setText(text(FigureId::BusiestHour));
     m_busiestDay->setText(text(FigureId::BusiestDay));
-    m_notes->setText(report::reportNotes(r).join(u'\n'));
+    // All locations: each one's total above the notes.
+    QStringList notes;
+    for (const report::Figure &f : figures)
+        if (f.id == FigureId::LocationTotal)
+            notes.append(f.name + QStringLiteral(" ") + f.text);
+    m_notes->setText((notes + report::reportNotes(r)).join(u'\n'));
     m_table->resizeColumnsToContents();
 }
 

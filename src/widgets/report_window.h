@@ -68,6 +68,8 @@ private:
 
     QComboBox *m_span = nullptr;
     QDateEdit *m_date = nullptr;
+    QDateEdit *m_to = nullptr; // a range's last day
+    QLabel *m_toDash = nullptr;
     QComboBox *m_location = nullptr;
     QPushButton *m_next = nullptr;
     QChartView *m_chartView = nullptr;

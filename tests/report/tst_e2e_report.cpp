@@ -49,6 +49,16 @@ void TestE2eReport::writesEachForm_data()
         << QStringLiteral("other.csv")
         << QStringList{QStringLiteral("--location"), QStringLiteral("Wejście")}
         << QByteArray("\xEF\xBB\xBF") << QByteArray("\r\nRazem,700\r\n");
+    QTest::newRow("csv, all locations")
+        << QStringLiteral("all.csv") << QStringList{QStringLiteral("--all-locations")}
+        << QByteArray("\xEF\xBB\xBF") << QByteArray("\r\nRazem,749\r\n");
+    // Wednesday to Friday of the week: 3 days of 7, against the 3 days before.
+    QTest::newRow("csv, range") << QStringLiteral("week-range.csv")
+                                << QStringList{QStringLiteral("--from"),
+                                               QStringLiteral("2024-03-06"), QStringLiteral("--to"),
+                                               QStringLiteral("2024-03-08")}
+                                << QByteArray("\xEF\xBB\xBF")
+                                << QByteArray("\r\nRazem w poprzednim okresie,14\r\n");
     QTest::newRow("xlsx") << QStringLiteral("week.xlsx") << QStringList()
                           << QByteArray("PK\x03\x04") << QByteArray("xl/worksheets/sheet1.xml");
     QTest::newRow("png") << QStringLiteral("week.png") << QStringList()
@@ -69,10 +79,12 @@ void TestE2eReport::writesEachForm()
     QVERIFY(run.writeSettings({QStringLiteral("Lokalizacja=Hala")}));
     QVERIFY(writeWeek(run.outFolder()));
     const QString output = run.path(file);
-    QVERIFY(run.start(QStringList{QStringLiteral("--report"), QStringLiteral("week"),
-                                  QStringLiteral("--date"), QStringLiteral("2024-03-06"),
-                                  QStringLiteral("--output"), output} +
-                      extra));
+    const QStringList spanArguments =
+        extra.contains(QStringLiteral("--from"))
+            ? QStringList{QStringLiteral("--report"), QStringLiteral("range")}
+            : QStringList{QStringLiteral("--report"), QStringLiteral("week"),
+                          QStringLiteral("--date"), QStringLiteral("2024-03-06")};
+    QVERIFY(run.start(spanArguments + QStringList{QStringLiteral("--output"), output} + extra));
     QCOMPARE(run.exitCode(60000), 0);
     const QByteArray bytes = ProgramRun::bytes(output);
     QFETCH(QByteArray, begins);
@@ -83,8 +95,9 @@ void TestE2eReport::writesEachForm()
         QVERIFY(bytes.contains("<td>2024-03-06</td><td></td><td class=\"n\">7</td>"));
     // Written whole through a temporary file: nothing else is left beside it.
     QCOMPARE(QDir(run.path(QString()))
-                 .entryList({QStringLiteral("*week*"), QStringLiteral("*other*")},
-                            QDir::Files | QDir::Hidden),
+                 .entryList(
+                     {QStringLiteral("*week*"), QStringLiteral("*other*"), QStringLiteral("all.*")},
+                     QDir::Files | QDir::Hidden),
              QStringList{file});
 }
 
@@ -123,7 +136,18 @@ void TestE2eReport::refusesBadArguments_data()
     QTest::newRow("unknown span") << QStringList{QStringLiteral("--report"),
                                                  QStringLiteral("quarter"),
                                                  QStringLiteral("--output"), out}
-                                  << QString() << QByteArray("day, week, month or year");
+                                  << QString() << QByteArray("day, week, month, year or range");
+    QTest::newRow("range without --to")
+        << QStringList{QStringLiteral("--report"), QStringLiteral("range"),
+                       QStringLiteral("--from"),   QStringLiteral("2024-03-01"),
+                       QStringLiteral("--output"), out}
+        << QString() << QByteArray("--from and --to go together");
+    QTest::newRow("range backwards")
+        << QStringList{QStringLiteral("--report"), QStringLiteral("range"),
+                       QStringLiteral("--from"),   QStringLiteral("2024-03-05"),
+                       QStringLiteral("--to"),     QStringLiteral("2024-03-01"),
+                       QStringLiteral("--output"), out}
+        << QString() << QByteArray("the first not after the last");
     // Days to come have no records: refused, not a report of zeros.
     QTest::newRow("date after today")
         << QStringList{QStringLiteral("--report"),

@@ -121,6 +121,8 @@ private slots:
     void recordAfterAStop();
     void noConnectionIsAPartOfTheBin();
     void yearSpan();
+    void rangeSpan();
+    void allLocationsAddUp();
 };
 
 void TestReport::filesOfEveryLocale_data()
@@ -618,6 +620,65 @@ void TestReport::yearSpan()
     QCOMPARE(r.earlierTotal, 5);
     QCOMPARE(r.daysWithRecords, 2);
     QCOMPARE(report::periodText(r, r.bins[2], kIso), QStringLiteral("marzec 2026"));
+}
+
+// Any run of days, against as many days just before; one day by the hour.
+void TestReport::rangeSpan()
+{
+    QTemporaryDir dir;
+    QVERIFY(writeAll(dir.path(), {QStringLiteral("|2026-03-02|10:00:00,4"),
+                                  QStringLiteral("|2026-03-04|10:00:00,6"),
+                                  QStringLiteral("|2026-02-27|10:00:00,3"),
+                                  QStringLiteral("|2026-03-01|10:00:00,2"),
+                                  QStringLiteral("|2026-02-26|10:00:00,100")}));
+    report::ReportRequest request(dir.path(), QString(), Span::Range, QDate(2026, 3, 2));
+    request.to = QDate(2026, 3, 4);
+    const report::Report r = report::makeReport(request, kIso);
+    QVERIFY(!r.hourly());
+    QCOMPARE(r.bins.size(), 3);
+    QCOMPARE(shown(r.bins), QStringLiteral("2026-03-02=4 | 2026-03-04=6"));
+    QCOMPARE(r.earlierFirst, QDate(2026, 2, 27));
+    QCOMPARE(r.earlierLast, QDate(2026, 3, 1));
+    QCOMPARE(r.earlier[0].persons, 3);
+    QCOMPARE(r.earlier[2].persons, 2);
+    QCOMPARE(r.earlierTotal, 5);
+
+    request.to = request.date;
+    request.recordPeriodSeconds = 900; // the record a day before is no period of a day
+    const report::Report one = report::makeReport(request, kIso);
+    QVERIFY(one.hourly());
+    QCOMPARE(one.bins.size(), 24);
+    QCOMPARE(shown(one.bins), QStringLiteral("09:00=4"));
+    QCOMPARE(one.earlierFirst, QDate(2026, 3, 1));
+    QCOMPARE(one.earlier[9].persons, 2);
+}
+
+void TestReport::allLocationsAddUp()
+{
+    QTemporaryDir dir;
+    QVERIFY(writeAll(dir.path(), {QStringLiteral("Hall A|2024-03-05|10:15:00,3"),
+                                  QStringLiteral("Hall B|2024-03-05|10:30:00,5;11:00:00,1,C"),
+                                  QStringLiteral("|2024-03-05|12:15:00,7"),
+                                  QStringLiteral("Hall B|2024-02-27|10:30:00,4")}));
+    report::ReportRequest request(dir.path(), QStringLiteral("Hall A"), Span::Day,
+                                  QDate(2024, 3, 5));
+    request.allLocations = true;
+    const report::Report r = report::makeReport(request, kIso);
+    QCOMPARE(r.locations,
+             (QStringList{QString(), QStringLiteral("Hall A"), QStringLiteral("Hall B")}));
+    QCOMPARE(shown(r.bins), QStringLiteral("10:00=9i | 12:00=7"));
+    QCOMPARE(r.total, 16);
+    QCOMPARE(r.earlierTotal, 4);
+    QCOMPARE(r.locationTotals, (QList<qint64>{7, 3, 6}));
+    QCOMPARE(r.locationEarlierTotals, (QList<qint64>{0, 0, 4}));
+    QStringList side;
+    for (const report::Figure &f : report::figures(r, kIso))
+        if (f.id == report::FigureId::LocationTotal)
+            side.append(f.name + u'=' + f.text);
+    QCOMPARE(side, (QStringList{QStringLiteral("Razem: bez nazwy=7 (poprzednio 0)"),
+                                QStringLiteral("Razem: Hall A=3 (poprzednio 0)"),
+                                QStringLiteral("Razem: Hall B=6 (poprzednio 4)")}));
+    QVERIFY(report::reportTitle(r, kIso).contains(QStringLiteral("wszystkie lokalizacje")));
 }
 
 QTEST_GUILESS_MAIN(TestReport)

@@ -330,8 +330,9 @@ void TestReportWindow::choicesReadTheFilesAgain()
     auto *date = control<QDateEdit>(window, "dateEdit");
     auto *location = control<QComboBox>(window, "locationBox");
 
-    // Both locations of the folder, the configured one chosen.
-    QCOMPARE(location->count(), 2);
+    // Both locations of the folder and their sum, the configured one chosen.
+    QCOMPARE(location->count(), 3);
+    QVERIFY(!location->itemData(2).isValid());
     QCOMPARE(location->currentData().toString(), kEntrance);
     QCOMPARE(date->date(), kNow.date());
 
@@ -373,6 +374,37 @@ void TestReportWindow::choicesReadTheFilesAgain()
     QVERIFY(next->isEnabled());
     QCOMPARE(window.presenter().report().first, QDate(2026, 11, 16));
     QCOMPARE(window.presenter().report().total, 0);
+
+    // A range of days starts as the span shown; its end is chosen apart and
+    // never before its first day.
+    auto *to = control<QDateEdit>(window, "toEdit");
+    QVERIFY(!to->isVisible());
+    spanBox->setCurrentIndex(spanBox->findData(int(Span::Range)));
+    QVERIFY(to->isVisible());
+    QCOMPARE(window.presenter().report().first, QDate(2026, 11, 16));
+    QCOMPARE(window.presenter().report().last, QDate(2026, 11, 22));
+    location->setCurrentIndex(location->findData(kEntrance));
+    date->setDate(QDate(2026, 12, 8));
+    to->setDate(QDate(2026, 12, 10));
+    QCOMPARE(tableColumn(table, ReportTableModel::Persons),
+             (QList<qint64>{expectedDay(kEntrance, QDate(2026, 12, 8)),
+                            expectedDay(kEntrance, QDate(2026, 12, 9)),
+                            expectedDay(kEntrance, QDate(2026, 12, 10))}));
+    QCOMPARE(window.presenter().report().earlierFirst, QDate(2026, 12, 5));
+    QTest::mouseClick(next, Qt::LeftButton);
+    QCOMPARE(window.presenter().report().first, QDate(2026, 12, 11));
+    QCOMPARE(window.presenter().report().last, QDate(2026, 12, 13));
+
+    // Every location added up, each one's total among the notes.
+    const qint64 entrance = window.presenter().report().total;
+    location->setCurrentIndex(2);
+    to->setDate(QDate(2026, 12, 14));
+    QVERIFY(window.presenter().report().allLocations());
+    QCOMPARE(window.presenter().report().total, entrance +
+                                                    expectedDay(kEntrance, QDate(2026, 12, 14)) +
+                                                    expectedDay(kBack, QDate(2026, 12, 14)));
+    QVERIFY(window.windowTitle().contains(QStringLiteral("wszystkie lokalizacje")));
+    QVERIFY(control<QLabel>(window, "notesLabel")->text().contains(QStringLiteral("Razem: ")));
 }
 
 void TestReportWindow::followsNewRecords()
