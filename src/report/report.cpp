@@ -233,6 +233,11 @@ struct PeriodRule {
     {
         if (const std::optional<qint64> start = starts.latestIn(since, t))
             return *start;
+        // No longer than the rhythm: no stop (every row of a large file
+        // comes here, so no date arithmetic before this).
+        const qint64 rhythm = std::max<qint64>(previousLength.value_or(0), configuredSeconds);
+        if (rhythm <= 0 || t - since <= rhythm + rhythm / 2)
+            return since;
         // A log of a day after the last record (or of its own day) without a
         // start in between: the monitor ran on, the long period is whole. The
         // log of the last record's day tells nothing about the night after.
@@ -241,10 +246,7 @@ struct PeriodRule {
         for (QDate d = sinceDay < day ? sinceDay.addDays(1) : day; d <= day; d = d.addDays(1))
             if (starts.hasLog(d))
                 return since;
-        const qint64 rhythm = std::max<qint64>(previousLength.value_or(0), configuredSeconds);
-        if (rhythm > 0 && t - since > rhythm + rhythm / 2)
-            return t - rhythm;
-        return since;
+        return t - rhythm;
     }
 };
 
