@@ -13,6 +13,7 @@ private slots:
     void writesEachForm_data();
     void writesEachForm();
     void folderAndUnknownLocation();
+    void runningSpanSaysSoFar();
     void refusesBadArguments_data();
     void refusesBadArguments();
 };
@@ -125,6 +126,30 @@ void TestE2eReport::folderAndUnknownLocation()
     QCOMPARE(run.exitCode(60000), 2);
     const QByteArray errors = run.standardError();
     QVERIFY2(errors.contains("locations found: \"Hala\", \"Wejście\""), errors.constData());
+}
+
+// Today is counted up to now, the same day a week before only as far; the
+// output line and the file say so.
+void TestE2eReport::runningSpanSaysSoFar()
+{
+    ProgramRun run;
+    QVERIFY(QDir().mkpath(run.outFolder()));
+    QVERIFY(run.writeSettings({QStringLiteral("Lokalizacja=Hala")}));
+    const QDate today = QDate::currentDate();
+    QVERIFY(dayfiles::write(run.outFolder(), QStringLiteral("Hala"), today,
+                            {QStringLiteral("00:00:01,5")}));
+    QVERIFY(dayfiles::write(run.outFolder(), QStringLiteral("Hala"), today.addDays(-7),
+                            {QStringLiteral("00:00:01,3"), QStringLiteral("23:59:59,100")}));
+    const QString output = run.path(QStringLiteral("today.csv"));
+    QVERIFY(run.start(
+        {QStringLiteral("--report"), QStringLiteral("day"), QStringLiteral("--output"), output}));
+    QCOMPARE(run.exitCode(60000), 0);
+    const QByteArray said = run.standardOutput();
+    QVERIFY2(said.contains(": 5 persons so far (up to "), said.constData());
+    const QByteArray bytes = ProgramRun::bytes(output);
+    QVERIFY(bytes.contains("\r\nRazem w poprzednim okresie,3\r\n"));
+    QVERIFY(bytes.contains("\r\nZmiana (%),66.7\r\n"));
+    QVERIFY(bytes.contains(", do "));
 }
 
 void TestE2eReport::refusesBadArguments_data()
