@@ -454,10 +454,11 @@ void add(Filled &into, const Filled &from)
 }
 
 // The span of one location, or of every location of the folder added up.
-// `totals` gets each location's own total.
+// `totals` gets each location's own total, `locationBins` (when given) its
+// persons of each bin.
 Filled fillAll(Span span, const QDate &first, const QDate &last, const ReportRequest &request,
                const QStringList &locations, const RegionalFormat &format, const QDateTime &until,
-               QList<qint64> *totals)
+               QList<qint64> *totals, QList<QList<qint64>> *locationBins = nullptr)
 {
     if (locations.isEmpty())
         return fill(span, first, last, request, request.location, format, until);
@@ -467,11 +468,20 @@ Filled fillAll(Span span, const QDate &first, const QDate &last, const ReportReq
             sum += bin.persons;
         return sum;
     };
+    const auto keep = [&](const Filled &f) {
+        totals->append(totalOf(f));
+        if (!locationBins)
+            return;
+        QList<qint64> persons;
+        for (const Bin &bin : f.bins)
+            persons.append(bin.persons);
+        locationBins->append(persons);
+    };
     Filled out = fill(span, first, last, request, locations.front(), format, until);
-    totals->append(totalOf(out));
+    keep(out);
     for (qsizetype i = 1; i < locations.size(); ++i) {
         const Filled one = fill(span, first, last, request, locations[i], format, until);
-        totals->append(totalOf(one));
+        keep(one);
         add(out, one);
     }
     return out;
@@ -626,8 +636,8 @@ Report makeReport(const ReportRequest &request, const RegionalFormat &format)
         r.locations = locationsIn(request.folder);
     }
     // Each location's own total beside the sum.
-    Filled now =
-        fillAll(r.span, r.first, r.last, request, r.locations, format, r.until, &r.locationTotals);
+    Filled now = fillAll(r.span, r.first, r.last, request, r.locations, format, r.until,
+                         &r.locationTotals, &r.locationBins);
     const Filled before = fillAll(r.span, r.earlierFirst, r.earlierLast, request, r.locations,
                                   format, r.earlierUntil, &r.locationEarlierTotals);
 

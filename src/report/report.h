@@ -69,6 +69,8 @@ struct Report {
     QStringList locations;
     QList<qint64> locationTotals;
     QList<qint64> locationEarlierTotals;
+    // Each location's persons of each bin, aligned with `bins`.
+    QList<QList<qint64>> locationBins;
     bool allLocations() const { return !locations.isEmpty(); }
 
     QList<Bin> bins;

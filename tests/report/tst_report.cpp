@@ -671,6 +671,8 @@ void TestReport::allLocationsAddUp()
     QCOMPARE(r.earlierTotal, 4);
     QCOMPARE(r.locationTotals, (QList<qint64>{7, 3, 6}));
     QCOMPARE(r.locationEarlierTotals, (QList<qint64>{0, 0, 4}));
+    QCOMPARE(r.locationBins.size(), 3);
+    QCOMPARE(r.locationBins[2][10], 6); // Hall B's own persons beside the sum
     QStringList side;
     for (const report::Figure &f : report::figures(r, kIso))
         if (f.id == report::FigureId::LocationTotal)

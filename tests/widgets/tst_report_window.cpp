@@ -405,6 +405,11 @@ void TestReportWindow::choicesReadTheFilesAgain()
                                                     expectedDay(kBack, QDate(2026, 12, 14)));
     QVERIFY(window.windowTitle().contains(QStringLiteral("wszystkie lokalizacje")));
     QVERIFY(control<QLabel>(window, "notesLabel")->text().contains(QStringLiteral("Razem: ")));
+    // Side by side in the table: each location's column before the notes.
+    QCOMPARE(table->columnCount(), ReportTableModel::ColumnCount + 2);
+    QCOMPARE(table->headerData(ReportTableModel::Notes + 1, Qt::Horizontal).toString(), kBack);
+    QCOMPARE(table->index(3, ReportTableModel::Notes + 1).data().toString(),
+             QString::number(expectedDay(kBack, QDate(2026, 12, 14))));
 }
 
 void TestReportWindow::followsNewRecords()
