@@ -1,7 +1,9 @@
 #include "report_command.h"
 
+#include "base/clock.h"
 #include "base/environment.h"
 #include "base/regional_format.h"
+#include "monitor/monitor_texts.h"
 #include "recording/file_names.h"
 #include "report/report.h"
 #include "reportchart/report_file.h"
@@ -19,13 +21,21 @@ namespace
 {
 
 const char kUsage[] =
-    "Usage: talvik90 --report day|week|month [--date YYYY-MM-DD] [--location NAME]\n"
+    "Usage: talvik90 --report day|week|month|year [--date YYYY-MM-DD] [--location NAME]\n"
     "                [--folder DIR] --output FILE.csv|.xlsx|.png|.svg|.html\n"
+    "       talvik90 --report range --from YYYY-MM-DD --to YYYY-MM-DD [...]\n"
     "Writes the traffic report of the daily files in the configured folder.\n"
-    "  --date      a day of the span (default today); a week runs Monday to Sunday\n"
+    "  --date      a day of the span (default today); a week runs Monday to Sunday;\n"
+    "              a day after today is refused. A span that holds today is counted\n"
+    "              up to now and compared with the same part of the span before\n"
+    "              (the same time of day, weekday or day of the month)\n"
+    "  --from, --to  with --report range: its first and last day (by day, by hour\n"
+    "              when one day), compared with as many days just before\n"
     "  --location  whose files to read (default the configured location;\n"
     "              \"\" for files without a location in their name); a location\n"
     "              without daily files in the folder is refused\n"
+    "  --all-locations  every location of the folder added up, each one's total\n"
+    "              beside the sum (instead of --location)\n"
     "  --folder    the folder of the daily files (default the configured one)\n"
     "  --output    the file to write; its extension chooses the form\n";
 
@@ -72,7 +82,10 @@ int runReportCommand(int argc, char **argv)
     const QCommandLineOption folderOption(QStringLiteral("folder"), QString(),
                                           QStringLiteral("dir"));
     const QCommandLineOption help(QStringLiteral("help"));
-    parser.addOptions({span, date, location, output, folderOption, help});
+    const QCommandLineOption from(QStringLiteral("from"), QString(), QStringLiteral("date"));
+    const QCommandLineOption to(QStringLiteral("to"), QString(), QStringLiteral("date"));
+    const QCommandLineOption all(QStringLiteral("all-locations"));
+    parser.addOptions({span, date, location, output, folderOption, help, from, to, all});
     if (!parser.parse(app.arguments()))
         return fail(parser.errorText(), true);
     if (parser.isSet(help)) {
@@ -85,16 +98,43 @@ int runReportCommand(int argc, char **argv)
                     true);
     const std::optional<report::Span> chosenSpan = report::spanFromName(parser.value(span));
     if (!chosenSpan)
-        return fail(
-            QStringLiteral("--report needs day, week or month, not \"%1\"").arg(parser.value(span)),
-            true);
-    QDate day = QDate::currentDate();
+        return fail(QStringLiteral("--report needs day, week, month, year or range, not \"%1\"")
+                        .arg(parser.value(span)),
+                    true);
+    const SystemClock clock;
+    const QDateTime now = clock.now();
+    QDate day = now.date();
     if (parser.isSet(date)) {
         day = QDate::fromString(parser.value(date), QStringLiteral("yyyy-MM-dd"));
         if (!day.isValid())
             return fail(QStringLiteral("--date needs a date YYYY-MM-DD, not \"%1\"")
                             .arg(parser.value(date)),
                         true);
+        // A report of days to come would be all zeros that look like a
+        // closed shop.
+        if (day > now.date())
+            return fail(QStringLiteral("--date %1 is after today (%2): there are no records yet")
+                            .arg(day.toString(Qt::ISODate), now.date().toString(Qt::ISODate)));
+    }
+    // A range: its own first and last day instead of --date.
+    const bool range = *chosenSpan == report::Span::Range;
+    if (range != (parser.isSet(from) || parser.isSet(to)) ||
+        (range && (!parser.isSet(from) || !parser.isSet(to) || parser.isSet(date))))
+        return fail(QStringLiteral("--from and --to go together with --report range, without "
+                                   "--date"),
+                    true);
+    QDate lastDay;
+    if (range) {
+        day = QDate::fromString(parser.value(from), QStringLiteral("yyyy-MM-dd"));
+        lastDay = QDate::fromString(parser.value(to), QStringLiteral("yyyy-MM-dd"));
+        if (!day.isValid() || !lastDay.isValid() || lastDay < day)
+            return fail(QStringLiteral("--from and --to need dates YYYY-MM-DD, the first not "
+                                       "after the last, not \"%1\" and \"%2\"")
+                            .arg(parser.value(from), parser.value(to)),
+                        true);
+        if (lastDay > now.date())
+            return fail(QStringLiteral("--to %1 is after today (%2): there are no records yet")
+                            .arg(lastDay.toString(Qt::ISODate), now.date().toString(Qt::ISODate)));
     }
     const QString outputPath = parser.value(output);
     if (outputPath.isEmpty())
@@ -113,6 +153,8 @@ int runReportCommand(int argc, char **argv)
     if (!folder.isDir() || !folder.isReadable() || !folder.isExecutable())
         return fail(QStringLiteral("cannot read the folder of the daily files: %1")
                         .arg(QDir::toNativeSeparators(folderPath)));
+    if (parser.isSet(all) && parser.isSet(location))
+        return fail(QStringLiteral("--all-locations and --location exclude each other"), true);
     // A misspelt location would make a report of nobody: refused, with the
     // locations that are there.
     if (parser.isSet(location)) {
@@ -131,9 +173,14 @@ int runReportCommand(int argc, char **argv)
     }
 
     const RegionalFormat format = RegionalFormat::fromSystem();
-    const report::ReportRequest request{
+    report::ReportRequest request{
         folderPath, parser.isSet(location) ? parser.value(location) : settings.location,
         *chosenSpan, day};
+    request.now = now;
+    request.to = lastDay;
+    request.allLocations = parser.isSet(all);
+    request.recordPeriodSeconds = settings.periodSeconds();
+    request.startWords.append(MonitorTexts::load().start);
     const report::Report r = report::makeReport(request, format);
     QTextStream err(stderr);
     for (const QString &file : r.unreadableFiles)
@@ -150,12 +197,14 @@ int runReportCommand(int argc, char **argv)
     if (!reportchart::writeReportFile(r, format, outputPath, &error))
         return fail(
             QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(outputPath), error));
-    QTextStream(stdout) << "talvik90: " << report::spanName(r.span) << ' '
-                        << r.first.toString(Qt::ISODate)
-                        << (r.last != r.first
-                                ? QStringLiteral(" to ") + r.last.toString(Qt::ISODate)
-                                : QString())
-                        << ": " << r.total << " persons, written to "
-                        << QDir::toNativeSeparators(outputPath) << '\n';
+    QTextStream(stdout)
+        << "talvik90: " << report::spanName(r.span) << ' ' << r.first.toString(Qt::ISODate)
+        << (r.last != r.first ? QStringLiteral(" to ") + r.last.toString(Qt::ISODate) : QString())
+        << ": " << r.total << " persons"
+        << (r.running() ? QStringLiteral(" so far (up to %1; the span before up to %2)")
+                              .arg(r.until.toString(QStringLiteral("yyyy-MM-dd HH:mm")),
+                                   r.earlierUntil.toString(QStringLiteral("yyyy-MM-dd HH:mm")))
+                        : QString())
+        << ", written to " << QDir::toNativeSeparators(outputPath) << '\n';
     return 0;
 }

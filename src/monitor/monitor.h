@@ -66,6 +66,8 @@ public:
     const Settings &settings() const { return m_settings; }
     const Totals &totals() const { return m_totals; }
     const OutputFiles &files() const { return m_files; }
+    // The language file's texts as the monitor writes them.
+    const MonitorTexts &texts() const { return m_texts; }
     const EventLog &eventLog() const { return m_log; }
     const RecordSchedule &schedule() const { return m_schedule; }
     PortStatus portStatus() const { return m_poller.portStatus(); }

@@ -1,11 +1,13 @@
 #include "report.h"
 
+#include "base/cp1250.h"
 #include "base/regional_format.h"
 #include "base/text_file.h"
 #include "recording/day_file_reader.h"
 #include "recording/file_names.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
@@ -25,11 +27,14 @@ std::vector<qint64> gridOf(Span span, const QDate &first, const QDate &last)
 {
     std::vector<qint64> starts;
     const qint64 end = last.addDays(1).startOfDay().toSecsSinceEpoch();
-    if (span == Span::Day) {
+    if (span == Span::Day || (span == Span::Range && first == last)) {
         // Whole hours in UTC are whole local hours wherever clocks change by
         // whole hours: a 23-hour day gets 23 bins, a 25-hour day 25.
         for (qint64 t = first.startOfDay().toSecsSinceEpoch(); t < end; t += 3600)
             starts.push_back(t);
+    } else if (span == Span::Year) {
+        for (QDate d = first; d <= last; d = d.addMonths(1))
+            starts.push_back(d.startOfDay().toSecsSinceEpoch());
     } else {
         for (QDate d = first; d <= last; d = d.addDays(1))
             starts.push_back(d.startOfDay().toSecsSinceEpoch());
@@ -147,32 +152,144 @@ bool strayRow(const dayfile::Row &row, const QDate &fileDay)
         return false;
     return !(row.date == fileDay.addDays(1) && row.secondOfDay == 0);
 }
+// The times at which the monitor started, from the event logs of the days
+// read: the plain log of a day and its A to Z logs of further starts. A start
+// line is "date time - Start" (or the language file's word); only the time
+// is read, the day is the file's own, so the writer's date format does not
+// matter.
+class MonitorStarts
+{
+public:
+    MonitorStarts(const QString &folder, const QString &location, const QStringList &words)
+        : m_words(words)
+    {
+        // One listing of the folder instead of 27 look-ups a day.
+        const QString prefix = filenames::prefix(location);
+        static const QRegularExpression name(QStringLiteral("^(\\d{8})[A-Z]?\\.txt$"));
+        const QDir dir(folder);
+        const QStringList files = dir.entryList({QStringLiteral("*.txt")}, QDir::Files);
+        for (const QString &file : files) {
+            if (!file.startsWith(prefix))
+                continue;
+            const QRegularExpressionMatch m = name.match(file.mid(prefix.size()));
+            if (!m.hasMatch())
+                continue;
+            const QDate day = QDate::fromString(m.captured(1), QStringLiteral("yyyyMMdd"));
+            if (day.isValid())
+                m_files[day].append(dir.filePath(file));
+        }
+    }
+
+    // Whether any event log of the day exists: the monitor ran that day.
+    bool hasLog(const QDate &day) const { return m_files.contains(day); }
+
+    // Reads the starts of the day's logs; once per day, in the order of days.
+    void readDay(const QDate &day)
+    {
+        const auto files = m_files.constFind(day);
+        if (files == m_files.constEnd())
+            return;
+        static const QRegularExpression time(
+            QStringLiteral("(\\d{1,2}):(\\d{2}):(\\d{2})(?:\\s*([AaPp])\\.?\\s*[Mm]\\.?)?"));
+        for (const QString &path : *files) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            while (!file.atEnd()) {
+                const QString line = cp1250::decode(file.readLine(4096)).trimmed();
+                const qsizetype dash = line.indexOf(QStringLiteral(" - "));
+                if (dash < 0 || !m_words.contains(line.mid(dash + 3).trimmed()))
+                    continue;
+                const QRegularExpressionMatch m = time.match(QStringView(line).left(dash));
+                if (!m.hasMatch())
+                    continue;
+                int hour = m.captured(1).toInt();
+                const QString half = m.captured(4).toUpper();
+                if (half == u"P" && hour < 12)
+                    hour += 12;
+                else if (half == u"A" && hour == 12)
+                    hour = 0;
+                const QTime at(hour, m.captured(2).toInt(), m.captured(3).toInt());
+                if (at.isValid())
+                    m_starts.push_back(QDateTime(day, at).toSecsSinceEpoch());
+            }
+        }
+        std::sort(m_starts.begin(), m_starts.end());
+    }
+
+    // The latest start in (after, upTo], if any.
+    std::optional<qint64> latestIn(qint64 after, qint64 upTo) const
+    {
+        const auto it = std::upper_bound(m_starts.begin(), m_starts.end(), upTo);
+        if (it == m_starts.begin() || *(it - 1) <= after)
+            return std::nullopt;
+        return *(it - 1);
+    }
+
+private:
+    QStringList m_words;
+    QHash<QDate, QStringList> m_files;
+    std::vector<qint64> m_starts;
+};
+
+// Where the period of a row began. After a stop the first record counts from
+// the monitor's start (its event log), or, without a log, one period of the
+// files' own rhythm (or the configured period) back: never from the last
+// record before the stop, the evening before.
+struct PeriodRule {
+    const MonitorStarts &starts;
+    int configuredSeconds = 0;
+
+    qint64 begin(qint64 since, qint64 t, std::optional<qint64> previousLength) const
+    {
+        if (const std::optional<qint64> start = starts.latestIn(since, t))
+            return *start;
+        // No longer than the rhythm: no stop (every row of a large file
+        // comes here, so no date arithmetic before this).
+        const qint64 rhythm = std::max<qint64>(previousLength.value_or(0), configuredSeconds);
+        if (rhythm <= 0 || t - since <= rhythm + rhythm / 2)
+            return since;
+        // A log of a day after the last record (or of its own day) without a
+        // start in between: the monitor ran on, the long period is whole. The
+        // log of the last record's day tells nothing about the night after.
+        const QDate sinceDay = QDateTime::fromSecsSinceEpoch(since).date();
+        const QDate day = QDateTime::fromSecsSinceEpoch(t).date();
+        for (QDate d = sinceDay < day ? sinceDay.addDays(1) : day; d <= day; d = d.addDays(1))
+            if (starts.hasLog(d))
+                return since;
+        return t - rhythm;
+    }
+};
 
 // The persons of one span, read from the daily files.
 struct Filled {
     QList<Bin> bins;
     QList<QList<qint64>> hourByWeekday;
-    QList<qint64> byHour;  // 24
-    QList<qint64> byDay;   // one per day of the span
-    QList<bool> dayHasRow; // one per day of the span
+    QList<qint64> byHour;        // 24
+    QList<qint64> longestInHour; // 24: the longest period (seconds) ending in the hour
+    QList<qint64> byDay;         // one per day of the span
+    QList<bool> dayHasRow;       // one per day of the span
     qsizetype rows = 0;
     qsizetype skippedLines = 0;
     QStringList skippedLineNames;
     QStringList unreadableFiles;
 };
 
-Filled fill(Span span, const QDate &first, const QDate &last, const QString &folder,
-            const QString &location, const RegionalFormat &format)
+Filled fill(Span span, const QDate &first, const QDate &last, const ReportRequest &request,
+            const QString &location, const RegionalFormat &format, const QDateTime &until)
 {
     const std::vector<qint64> starts = gridOf(span, first, last);
     const qsizetype binCount = qsizetype(starts.size()) - 1;
     const qint64 spanStart = starts.front();
-    const qint64 spanEnd = starts.back();
+    // Rows after the cut are not counted: the spans compare like for like.
+    const qint64 spanEnd =
+        until.isValid() ? std::min(starts.back(), until.toSecsSinceEpoch()) : starts.back();
     const int days = int(first.daysTo(last)) + 1;
 
     Filled out;
     out.hourByWeekday = QList<QList<qint64>>(7, QList<qint64>(24, 0));
     out.byHour = QList<qint64>(24, 0);
+    out.longestInHour = QList<qint64>(24, 0);
     out.byDay = QList<qint64>(days, 0);
     out.dayHasRow = QList<bool>(days, false);
     std::vector<qint64> periodStart(static_cast<size_t>(binCount));
@@ -180,14 +297,33 @@ Filled fill(Span span, const QDate &first, const QDate &last, const QString &fol
         Bin bin;
         bin.start = QDateTime::fromSecsSinceEpoch(starts[size_t(i)]);
         bin.end = QDateTime::fromSecsSinceEpoch(starts[size_t(i) + 1]);
-        bin.label = span == Span::Day ? format.locale().toString(bin.start.time(), u"HH:mm")
-                                      : format.date(bin.start.date());
+        switch (span) {
+        case Span::Range:
+            if (first != last) {
+                bin.label = format.date(bin.start.date());
+                break;
+            }
+            [[fallthrough]];
+        case Span::Day:
+            bin.label = format.locale().toString(bin.start.time(), u"HH:mm");
+            break;
+        case Span::Year:
+            bin.label = bin.start.date().toString(QStringLiteral("yyyy-MM"));
+            break;
+        default:
+            bin.label = format.date(bin.start.date());
+            break;
+        }
+        bin.later = until.isValid() && starts[size_t(i)] >= until.toSecsSinceEpoch();
         periodStart[size_t(i)] = starts[size_t(i)];
         out.bins.append(bin);
     }
 
+    MonitorStarts monitorStarts(request.folder, location, request.startWords);
+    const PeriodRule rule{monitorStarts, request.recordPeriodSeconds};
     ClockChangeDays changes;
     std::optional<qint64> previous;
+    std::optional<qint64> previousLength; // the gap before the previous row
     bool pastEnd = false;
     QDate fileDay;
     QList<qsizetype> strayLines; // of the file being read
@@ -198,7 +334,11 @@ Filled fill(Span span, const QDate &first, const QDate &last, const QString &fol
         }
         const qint64 t = row.epochSecond;
         const std::optional<qint64> since = previous;
+        const std::optional<qint64> gap =
+            since && *since < t ? std::optional<qint64>(t - *since) : std::nullopt;
         previous = t;
+        const std::optional<qint64> lengthBefore = previousLength;
+        previousLength = gap;
         if (t <= spanStart)
             return true;
         if (t > spanEnd) {
@@ -210,22 +350,38 @@ Filled fill(Span span, const QDate &first, const QDate &last, const QString &fol
         Bin &bin = out.bins[qsizetype(index)];
         bin.persons += row.increment;
         ++bin.rows;
-        // A period that began before the bin stays whole in it; the bins it
-        // spans entirely hold nothing of their own.
-        if (since && *since < t && *since < starts[index]) {
+        // The period's start: unknown for the first row after a missing day.
+        const qint64 begin = gap ? rule.begin(*since, t, lengthBefore) : starts[index];
+        // A period longer than the bin stays whole in it, marked; the bins
+        // it spans entirely hold nothing of their own. A shorter one that
+        // began in the bin before (a quarter past 08:50) is no longer period.
+        constexpr qint64 kLate = 60; // a record a little late is on time
+        if (begin < starts[index] && t - begin > starts[index + 1] - starts[index] + kLate) {
             bin.wider = true;
-            periodStart[index] = std::min(periodStart[index], *since);
-            for (size_t j = index; j-- > 0 && starts[j] >= *since;)
+            periodStart[index] = std::min(periodStart[index], begin);
+            for (size_t j = index; j-- > 0 && starts[j] >= begin;)
                 out.bins[qsizetype(j)].covered = true;
         }
-        if (row.noLink())
+        if (row.noLink()) {
             bin.incomplete = true;
+            // The part of each bin the period covers had no connection.
+            for (size_t j = index + 1; j-- > 0 && starts[j + 1] > begin;) {
+                const qint64 from = std::max(begin, starts[j]);
+                const qint64 to = std::min(t, starts[j + 1]);
+                if (to > from)
+                    out.bins[qsizetype(j)].noLinkSeconds += to - from;
+                if (j == 0)
+                    break;
+            }
+        }
         if (row.photocell())
             bin.photocell = true;
 
         const Cell cell = cellOf(row, changes);
         out.hourByWeekday[cell.date.dayOfWeek() - 1][cell.hour] += row.increment;
         out.byHour[cell.hour] += row.increment;
+        if (gap)
+            out.longestInHour[cell.hour] = std::max(out.longestInHour[cell.hour], t - begin);
         const qint64 day = first.daysTo(cell.date);
         if (day >= 0 && day < days) {
             out.byDay[day] += row.increment;
@@ -239,9 +395,12 @@ Filled fill(Span span, const QDate &first, const QDate &last, const QString &fol
     // the row that closes the last period (its midnight record).
     bool previousDayRead = false;
     for (QDate d = first.addDays(-1); d <= last.addDays(1) && !pastEnd; d = d.addDays(1)) {
-        if (!previousDayRead)
+        if (!previousDayRead) {
             previous.reset();
-        const QString path = filenames::make(folder, location, d).day;
+            previousLength.reset();
+        }
+        monitorStarts.readDay(d);
+        const QString path = filenames::make(request.folder, location, d).day;
         fileDay = d;
         strayLines.clear();
         bool missing = false;
@@ -271,7 +430,7 @@ Filled fill(Span span, const QDate &first, const QDate &last, const QString &fol
     }
     // Two bins of the same wall hour (the autumn change) are told apart by
     // their offset.
-    if (span == Span::Day) {
+    if (span == Span::Day || (span == Span::Range && first == last)) {
         QHash<QString, int> seen;
         for (const Bin &bin : std::as_const(out.bins))
             ++seen[bin.label];
@@ -282,16 +441,86 @@ Filled fill(Span span, const QDate &first, const QDate &last, const QString &fol
     return out;
 }
 
+// Adds another location's span to `into` (the same bins): persons add up,
+// marks join, a bin is as uncertain as its least connected location.
+void add(Filled &into, const Filled &from)
+{
+    for (qsizetype i = 0; i < into.bins.size() && i < from.bins.size(); ++i) {
+        Bin &a = into.bins[i];
+        const Bin &b = from.bins[i];
+        a.persons += b.persons;
+        a.rows += b.rows;
+        a.wider = a.wider || b.wider;
+        a.periodStart = std::min(a.periodStart, b.periodStart);
+        a.covered = (a.covered || b.covered) && a.rows == 0;
+        a.incomplete = a.incomplete || b.incomplete;
+        a.noLinkSeconds = std::max(a.noLinkSeconds, b.noLinkSeconds);
+        a.photocell = a.photocell || b.photocell;
+    }
+    for (int d = 0; d < 7; ++d)
+        for (int h = 0; h < 24; ++h)
+            into.hourByWeekday[d][h] += from.hourByWeekday[d][h];
+    for (int h = 0; h < 24; ++h) {
+        into.byHour[h] += from.byHour[h];
+        into.longestInHour[h] = std::max(into.longestInHour[h], from.longestInHour[h]);
+    }
+    for (qsizetype d = 0; d < into.byDay.size(); ++d) {
+        into.byDay[d] += from.byDay[d];
+        into.dayHasRow[d] = into.dayHasRow[d] || from.dayHasRow[d];
+    }
+    into.rows += from.rows;
+    into.skippedLines += from.skippedLines;
+    into.skippedLineNames += from.skippedLineNames;
+    into.unreadableFiles += from.unreadableFiles;
+}
+
+// The span of one location, or of every location of the folder added up.
+// `totals` gets each location's own total, `locationBins` (when given) its
+// persons of each bin.
+Filled fillAll(Span span, const QDate &first, const QDate &last, const ReportRequest &request,
+               const QStringList &locations, const RegionalFormat &format, const QDateTime &until,
+               QList<qint64> *totals, QList<QList<qint64>> *locationBins = nullptr)
+{
+    if (locations.isEmpty())
+        return fill(span, first, last, request, request.location, format, until);
+    const auto totalOf = [](const Filled &f) {
+        qint64 sum = 0;
+        for (const Bin &bin : f.bins)
+            sum += bin.persons;
+        return sum;
+    };
+    const auto keep = [&](const Filled &f) {
+        totals->append(totalOf(f));
+        if (!locationBins)
+            return;
+        QList<qint64> persons;
+        for (const Bin &bin : f.bins)
+            persons.append(bin.persons);
+        locationBins->append(persons);
+    };
+    Filled out = fill(span, first, last, request, locations.front(), format, until);
+    keep(out);
+    for (qsizetype i = 1; i < locations.size(); ++i) {
+        const Filled one = fill(span, first, last, request, locations[i], format, until);
+        keep(one);
+        add(out, one);
+    }
+    return out;
+}
+
 // Which bin of the earlier span matches which of this one.
 QString alignKey(Span span, const Bin &bin, int *pass)
 {
     switch (span) {
+    case Span::Range: // by place: the caller numbers the bins
     case Span::Day:
         return QString::number(bin.start.time().hour()) + u'/' + QString::number((*pass)++);
     case Span::Week:
         return QString::number(bin.start.date().dayOfWeek());
     case Span::Month:
         return QString::number(bin.start.date().day());
+    case Span::Year:
+        return QString::number(bin.start.date().month());
     }
     return {};
 }
@@ -301,20 +530,25 @@ QList<Bin> aligned(Span span, const QList<Bin> &bins, const QList<Bin> &earlierO
 {
     QHash<QString, int> passes;
     QHash<QString, qsizetype> index;
+    // A range's bins match by place: the first day with the first day.
+    const auto passKey = [span](const Bin &bin) {
+        return span == Span::Range ? QString() : QString::number(bin.start.time().hour());
+    };
     for (qsizetype i = 0; i < earlierOwn.size(); ++i) {
-        int &pass = passes[QString::number(earlierOwn[i].start.time().hour())];
+        int &pass = passes[passKey(earlierOwn[i])];
         index.insert(alignKey(span, earlierOwn[i], &pass), i);
     }
     passes.clear();
     QList<Bin> out;
     const qint64 shift = earlierFirst.daysTo(first);
     for (const Bin &bin : bins) {
-        int &pass = passes[QString::number(bin.start.time().hour())];
+        int &pass = passes[passKey(bin)];
         const auto found = index.constFind(alignKey(span, bin, &pass));
         if (found != index.constEnd()) {
             out.append(earlierOwn[*found]);
         } else {
             Bin none;
+            none.later = bin.later;
             none.start = bin.start.addDays(-shift);
             none.end = bin.end.addDays(-shift);
             none.periodStart = none.start;
@@ -336,6 +570,10 @@ QDate spanFirst(Span span, const QDate &date)
         return date.addDays(1 - date.dayOfWeek());
     case Span::Month:
         return QDate(date.year(), date.month(), 1);
+    case Span::Year:
+        return QDate(date.year(), 1, 1);
+    case Span::Range:
+        return date;
     }
     return date;
 }
@@ -349,9 +587,46 @@ QDate spanLast(Span span, const QDate &date)
         return spanFirst(span, date).addDays(6);
     case Span::Month:
         return QDate(date.year(), date.month(), date.daysInMonth());
+    case Span::Year:
+        return QDate(date.year(), 12, 31);
+    case Span::Range:
+        return date;
     }
     return date;
 }
+
+QDate earlierSpanDate(Span span, const QDate &date)
+{
+    switch (span) {
+    case Span::Day:
+    case Span::Week:
+        return date.addDays(-7);
+    case Span::Month:
+        return date.addMonths(-1);
+    case Span::Year:
+        return date.addYears(-1);
+    case Span::Range:
+        return date.addDays(-1);
+    }
+    return date;
+}
+
+namespace
+{
+
+// The point of the earlier span that matches `until` in this one: the same
+// time of the day the same number of days after the span's first day; the
+// whole earlier span when it is shorter (31 March against February).
+QDateTime earlierCut(const QDateTime &until, const QDate &first, const QDate &earlierFirst,
+                     const QDate &earlierLast)
+{
+    const QDate day = earlierFirst.addDays(first.daysTo(until.date()));
+    if (day > earlierLast)
+        return earlierLast.addDays(1).startOfDay();
+    return QDateTime(day, until.time());
+}
+
+} // namespace
 
 Report makeReport(const ReportRequest &request, const RegionalFormat &format)
 {
@@ -361,14 +636,32 @@ Report makeReport(const ReportRequest &request, const RegionalFormat &format)
     r.last = spanLast(request.span, request.date);
     r.location = filenames::trimmedLocation(request.location);
     r.folder = request.folder;
-    const QDate earlierDate =
-        request.span == Span::Month ? request.date.addMonths(-1) : request.date.addDays(-7);
-    r.earlierFirst = spanFirst(request.span, earlierDate);
-    r.earlierLast = spanLast(request.span, earlierDate);
+    if (request.span == Span::Range) {
+        // As many days just before.
+        r.last = std::max(request.to, r.first);
+        r.earlierLast = r.first.addDays(-1);
+        r.earlierFirst = r.earlierLast.addDays(-r.first.daysTo(r.last));
+    } else {
+        const QDate earlierDate = earlierSpanDate(request.span, request.date);
+        r.earlierFirst = spanFirst(request.span, earlierDate);
+        r.earlierLast = spanLast(request.span, earlierDate);
+    }
+    // A span not over yet is cut at the clock's time, the earlier one at the
+    // same point.
+    if (request.now.isValid() && request.now < r.last.addDays(1).startOfDay()) {
+        r.until = request.now;
+        r.earlierUntil = earlierCut(request.now, r.first, r.earlierFirst, r.earlierLast);
+    }
 
-    Filled now = fill(r.span, r.first, r.last, request.folder, request.location, format);
-    const Filled before =
-        fill(r.span, r.earlierFirst, r.earlierLast, request.folder, request.location, format);
+    if (request.allLocations) {
+        r.location.clear();
+        r.locations = locationsIn(request.folder);
+    }
+    // Each location's own total beside the sum.
+    Filled now = fillAll(r.span, r.first, r.last, request, r.locations, format, r.until,
+                         &r.locationTotals, &r.locationBins);
+    const Filled before = fillAll(r.span, r.earlierFirst, r.earlierLast, request, r.locations,
+                                  format, r.earlierUntil, &r.locationEarlierTotals);
 
     r.bins = now.bins;
     r.earlier = aligned(r.span, now.bins, before.bins, r.first, r.earlierFirst);
@@ -395,14 +688,31 @@ Report makeReport(const ReportRequest &request, const RegionalFormat &format)
     if (r.earlierTotal != 0)
         r.changePercent = double(r.total - r.earlierTotal) * 100.0 / double(r.earlierTotal);
 
-    r.daysWithRecords = int(std::count(now.dayHasRow.cbegin(), now.dayHasRow.cend(), true));
+    // The average over complete days only: today's first minutes are no day.
+    const qint64 today = r.running() ? r.first.daysTo(r.until.date()) : -1;
+    qint64 completeTotal = 0;
+    for (qsizetype d = 0; d < now.byDay.size(); ++d) {
+        if (d == today) {
+            r.todayPersons = now.byDay[d];
+            break;
+        }
+        if (now.dayHasRow[d]) {
+            ++r.daysWithRecords;
+            completeTotal += now.byDay[d];
+        }
+    }
     if (r.daysWithRecords > 0)
-        r.dailyAverage = double(r.total) / r.daysWithRecords;
+        r.dailyAverage = double(completeTotal) / r.daysWithRecords;
     for (int h = 0; h < 24; ++h) {
         if (now.byHour[h] > r.busiestHourPersons) {
             r.busiestHourPersons = now.byHour[h];
             r.busiestHour = h;
         }
+    }
+    // Periods longer than an hour ended in it: their whole length is named.
+    if (r.busiestHour) {
+        const qint64 longest = now.longestInHour[*r.busiestHour];
+        r.busiestHourLength = std::clamp(int((longest + 3600 - 61) / 3600), 1, *r.busiestHour + 1);
     }
     for (qsizetype d = 0; d < now.byDay.size(); ++d) {
         if (now.byDay[d] > r.busiestDayPersons) {
@@ -437,13 +747,17 @@ QString spanName(Span span)
         return QStringLiteral("week");
     case Span::Month:
         return QStringLiteral("month");
+    case Span::Year:
+        return QStringLiteral("year");
+    case Span::Range:
+        return QStringLiteral("range");
     }
     return {};
 }
 
 std::optional<Span> spanFromName(const QString &name)
 {
-    for (const Span s : {Span::Day, Span::Week, Span::Month})
+    for (const Span s : {Span::Day, Span::Week, Span::Month, Span::Year, Span::Range})
         if (spanName(s) == name)
             return s;
     return std::nullopt;

@@ -3,6 +3,7 @@
 #include "base/regional_format.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 namespace report
 {
@@ -89,19 +90,49 @@ QString spanText(Span span, const QDate &first, const QDate &last, const Regiona
         return QStringLiteral("%1 – %2").arg(format.date(first), format.date(last));
     case Span::Month:
         return QStringLiteral("%1 %2").arg(monthName(first.month())).arg(first.year());
+    case Span::Year:
+        return QString::number(first.year());
+    case Span::Range:
+        if (first == last)
+            return QStringLiteral("%1 (%2)").arg(format.date(first),
+                                                 weekdayName(first.dayOfWeek()));
+        return QStringLiteral("%1 – %2").arg(format.date(first), format.date(last));
     }
     return {};
 }
 
+QString cutText(Span span, const QDateTime &until, const RegionalFormat &format)
+{
+    if (!until.isValid())
+        return {};
+    const QDate day = until.date();
+    const QString time = hourText(until);
+    if (span == Span::Day)
+        return ReportTexts::tr("do %1", "up to a time of the day").arg(time);
+    return ReportTexts::tr("do %1 %2", "up to a date and time").arg(format.date(day), time);
+}
+
+QString noLinkText(qint64 seconds)
+{
+    const qint64 minutes = (seconds + 59) / 60;
+    if (minutes < 60)
+        return ReportTexts::tr("bez połączenia %1 min").arg(minutes);
+    if (minutes % 60 == 0)
+        return ReportTexts::tr("bez połączenia %1 h").arg(minutes / 60);
+    return ReportTexts::tr("bez połączenia %1 h %2 min").arg(minutes / 60).arg(minutes % 60);
+}
+
 QString periodText(const Report &report, const Bin &bin, const RegionalFormat &format)
 {
-    if (report.span == Span::Day) {
+    if (report.hourly()) {
         // The bin's label carries the UTC offset on a day with a clock change.
         const QString end =
             bin.end.date() > bin.start.date() ? QStringLiteral("24:00") : hourText(bin.end);
         return bin.label.size() > 5 ? bin.label : bin.label + QStringLiteral("–") + end;
     }
     const QDate day = bin.start.date();
+    if (report.span == Span::Year)
+        return QStringLiteral("%1 %2").arg(monthName(day.month())).arg(day.year());
     return format.date(day) + u' ' + weekdayName(day.dayOfWeek());
 }
 
@@ -109,7 +140,7 @@ QString binNotes(const Bin &bin, const RegionalFormat &format)
 {
     QStringList notes;
     if (bin.incomplete)
-        notes.append(ReportTexts::tr("niepełne dane (brak połączenia)"));
+        notes.append(noLinkText(bin.noLinkSeconds));
     if (bin.photocell)
         notes.append(ReportTexts::tr("fotokomórka zasłonięta"));
     if (bin.wider) {
@@ -121,6 +152,8 @@ QString binNotes(const Bin &bin, const RegionalFormat &format)
     }
     if (bin.covered)
         notes.append(ReportTexts::tr("liczone w dłuższym okresie dalej"));
+    else if (bin.later)
+        notes.append(ReportTexts::tr("jeszcze nie było"));
     else if (bin.rows == 0)
         notes.append(ReportTexts::tr("brak zapisów"));
     return notes.join(QStringLiteral("; "));
@@ -129,11 +162,15 @@ QString binNotes(const Bin &bin, const RegionalFormat &format)
 QStringList reportNotes(const Report &report)
 {
     QStringList notes;
+    if (report.running())
+        notes.append(ReportTexts::tr("Okres trwa: porównanie z tą samą częścią poprzedniego "
+                                     "okresu (%1), średnia tylko z pełnych dni.")
+                         .arg(cutText(report.span, report.until, RegionalFormat::fromSystem())));
     if (report.rows == 0)
         notes.append(ReportTexts::tr("Brak zapisów w tym okresie."));
     if (report.hasIncomplete)
-        notes.append(
-            ReportTexts::tr("Szare słupki: niepełne dane (brak połączenia z licznikiem)."));
+        notes.append(ReportTexts::tr(
+            "Szara część słupka: czas bez połączenia z licznikiem (dane mogą być niepełne)."));
     if (report.hasPhotocell)
         notes.append(ReportTexts::tr("W niektórych okresach fotokomórka była zasłonięta."));
     if (report.hasWider)
@@ -169,7 +206,7 @@ QList<TableRow> tableRows(const Report &report, const RegionalFormat &format)
         const Bin &bin = report.bins[i];
         TableRow row;
         row.date = bin.start.date();
-        if (report.span == Span::Day)
+        if (report.hourly())
             row.time = bin.label;
         row.period = periodText(report, bin, format);
         row.persons = bin.persons;
@@ -177,6 +214,7 @@ QList<TableRow> tableRows(const Report &report, const RegionalFormat &format)
         row.hasRecords = bin.rows > 0;
         row.covered = bin.covered;
         row.marked = bin.incomplete || bin.photocell;
+        row.later = bin.later;
         row.notes = binNotes(bin, format);
         rows.append(row);
     }
@@ -191,22 +229,54 @@ QList<Figure> figures(const Report &report, const RegionalFormat &format)
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     const QString none = QStringLiteral("–");
     QList<Figure> out;
-    out.append({F::Location, ReportTexts::tr("Lokalizacja"), report.location, std::nullopt});
+    out.append({F::Location, ReportTexts::tr("Lokalizacja"),
+                report.allLocations()
+                    ? ReportTexts::tr("wszystkie (%1)")
+                          .arg(QStringList(report.locations)
+                                   .replaceInStrings(QRegularExpression(QStringLiteral("^$")),
+                                                     ReportTexts::tr("bez nazwy"))
+                                   .join(QStringLiteral(", ")))
+                    : report.location,
+                std::nullopt});
+    const auto cut = [&](const QDateTime &until) {
+        return until.isValid() ? QStringLiteral(", ") + cutText(report.span, until, format)
+                               : QString();
+    };
     out.append({F::Span, ReportTexts::tr("Okres"),
-                spanText(report.span, report.first, report.last, format), std::nullopt});
+                spanText(report.span, report.first, report.last, format) + cut(report.until),
+                std::nullopt});
     out.append(
         {F::Total, ReportTexts::tr("Razem"), locale.toString(report.total), double(report.total)});
     out.append(
-        {F::DailyAverage, ReportTexts::tr("Średnio na dzień"),
+        {F::DailyAverage,
+         report.running() ? ReportTexts::tr("Średnio na pełny dzień")
+                          : ReportTexts::tr("Średnio na dzień"),
          report.daysWithRecords > 0 ? locale.toString(report.dailyAverage, 'f', 1) : none,
          report.daysWithRecords > 0 ? std::optional<double>(report.dailyAverage) : std::nullopt});
-    out.append({F::DaysWithRecords, ReportTexts::tr("Dni z zapisami"),
+    out.append({F::DaysWithRecords,
+                report.running() ? ReportTexts::tr("Pełne dni z zapisami")
+                                 : ReportTexts::tr("Dni z zapisami"),
                 locale.toString(report.daysWithRecords), double(report.daysWithRecords)});
+    if (report.todayPersons)
+        out.append({F::Today,
+                    ReportTexts::tr("Dziś %1").arg(cutText(Span::Day, report.until, format)),
+                    persons(*report.todayPersons, locale), double(*report.todayPersons)});
     out.append({F::EarlierSpan, ReportTexts::tr("Poprzedni okres"),
-                spanText(report.span, report.earlierFirst, report.earlierLast, format),
+                spanText(report.span, report.earlierFirst, report.earlierLast, format) +
+                    cut(report.earlierUntil),
                 std::nullopt});
     out.append({F::EarlierTotal, ReportTexts::tr("Razem w poprzednim okresie"),
                 locale.toString(report.earlierTotal), double(report.earlierTotal)});
+    // All locations: each one's total beside the sum, and its earlier one.
+    for (qsizetype i = 0; i < report.locations.size() && i < report.locationTotals.size(); ++i) {
+        const QString name =
+            report.locations[i].isEmpty() ? ReportTexts::tr("bez nazwy") : report.locations[i];
+        const qint64 earlier = report.locationEarlierTotals.value(i);
+        out.append({F::LocationTotal, ReportTexts::tr("Razem: %1").arg(name),
+                    ReportTexts::tr("%1 (poprzednio %2)")
+                        .arg(locale.toString(report.locationTotals[i]), locale.toString(earlier)),
+                    double(report.locationTotals[i])});
+    }
     if (report.changePercent)
         out.append({F::Change, ReportTexts::tr("Zmiana"),
                     (*report.changePercent > 0 ? QStringLiteral("+") : QString()) +
@@ -215,9 +285,13 @@ QList<Figure> figures(const Report &report, const RegionalFormat &format)
     else
         out.append({F::Change, ReportTexts::tr("Zmiana"), ReportTexts::tr("– (poprzednio 0)"),
                     std::nullopt});
-    out.append({F::BusiestHour, ReportTexts::tr("Najwięcej osób w godzinie"),
+    // Records longer than an hour: the period they cover, never an hour.
+    out.append({F::BusiestHour,
+                report.busiestHourLength > 1 ? ReportTexts::tr("Najwięcej osób w okresie")
+                                             : ReportTexts::tr("Najwięcej osób w godzinie"),
                 report.busiestHour ? QStringLiteral("%1:00–%2:00 (%3)")
-                                         .arg(*report.busiestHour, 2, 10, QChar(u'0'))
+                                         .arg(*report.busiestHour + 1 - report.busiestHourLength, 2,
+                                              10, QChar(u'0'))
                                          .arg(*report.busiestHour + 1, 2, 10, QChar(u'0'))
                                          .arg(persons(report.busiestHourPersons, locale))
                                    : none,
@@ -242,10 +316,14 @@ Figure figure(const QList<Figure> &figures, FigureId id)
 
 QString reportTitle(const Report &report, const RegionalFormat &format)
 {
-    const QString place =
-        report.location.isEmpty() ? QString() : report.location + QStringLiteral(", ");
-    return ReportTexts::tr("Ruch osób: %1%2")
-        .arg(place, spanText(report.span, report.first, report.last, format));
+    const QString place = report.allLocations()
+                              ? ReportTexts::tr("wszystkie lokalizacje") + QStringLiteral(", ")
+                          : report.location.isEmpty() ? QString()
+                                                      : report.location + QStringLiteral(", ");
+    QString span = spanText(report.span, report.first, report.last, format);
+    if (report.running())
+        span += QStringLiteral(", ") + cutText(report.span, report.until, format);
+    return ReportTexts::tr("Ruch osób: %1%2").arg(place, span);
 }
 
 QString hourByWeekdayTitle()

@@ -22,6 +22,12 @@ QString monthName(int month);
 // the dates in the regional short format.
 QString spanText(Span span, const QDate &first, const QDate &last, const RegionalFormat &format);
 
+// Where a running span is cut: "do 14:00" for a day, "do 16.12.2026 14:00"
+// for a longer span; empty when `until` is invalid.
+QString cutText(Span span, const QDateTime &until, const RegionalFormat &format);
+// "bez połączenia 15 min", "bez połączenia 1 h", "bez połączenia 1 h 30 min".
+QString noLinkText(qint64 seconds);
+
 // A bin's period as the table shows it: "09:00–10:00", or the date and
 // weekday.
 QString periodText(const Report &report, const Bin &bin, const RegionalFormat &format);
@@ -41,6 +47,7 @@ struct TableRow {
     bool hasRecords = false;
     bool covered = false; // no persons of its own: counted in a later bin
     bool marked = false;  // incomplete data or photocell
+    bool later = false;   // after the cut of a running span: no zero traffic
     QString notes;
 };
 
@@ -55,9 +62,11 @@ enum class FigureId {
     Total,
     DailyAverage,
     DaysWithRecords,
+    Today,
     EarlierSpan,
     EarlierTotal,
     Change,
+    LocationTotal, // one for each location when all are added up
     BusiestHour,
     BusiestDay,
 };
@@ -68,8 +77,9 @@ struct Figure {
     QString text;                 // the value as shown, numbers in the locale's form
     std::optional<double> number; // the value when it is a number (a change as a fraction)
 };
-// Location, span, total, daily average, days with records, earlier span and
-// total, change, busiest hour and day.
+// Location, span, total, daily average, days with records, today so far
+// (when the span holds today), earlier span and total, change, busiest hour
+// and day. A running span and its earlier one carry their cut ("do 14:00").
 QList<Figure> figures(const Report &report, const RegionalFormat &format);
 // One of them; an empty text when the report has none.
 Figure figure(const QList<Figure> &figures, FigureId id);

@@ -1,5 +1,7 @@
 #include "chart_layout.h"
 
+#include "report/report_table.h"
+
 #include <QSet>
 
 namespace reportchart
@@ -41,7 +43,14 @@ QList<Bar> barsOf(const QList<report::Bin> &bins, qreal gap)
         bar.to = qreal(i + 1) - gap;
         bar.persons = bin.persons;
         bar.incomplete = bin.incomplete;
+        if (bin.incomplete) {
+            const qint64 length = bin.start.secsTo(bin.end);
+            bar.noLinkFraction = bin.noLinkSeconds > 0 && length > 0
+                                     ? std::min<qreal>(1, qreal(bin.noLinkSeconds) / qreal(length))
+                                     : 1;
+        }
         bar.wider = bin.wider;
+        bar.later = bin.later;
         bars.append(bar);
     }
     return bars;
@@ -67,6 +76,14 @@ QStringList axisLabels(report::Span span, const QList<report::Bin> &bins)
             break;
         case report::Span::Month:
             label = QString::number(day.day());
+            break;
+        case report::Span::Year:
+            label = report::monthName(day.month()).left(3);
+            break;
+        case report::Span::Range:
+            label = bins.size() > 1 && bins.at(0).start.date() == bins.at(1).start.date()
+                        ? QString::number(bin.start.time().hour())
+                        : QStringLiteral("%1.%2").arg(day.day()).arg(day.month());
             break;
         }
         // The hour a clock change repeats: the axis keeps one category per

@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QCategoryAxis>
 #include <QChart>
+#include <QCoreApplication>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QImage>
@@ -26,6 +27,11 @@ namespace reportchart
 namespace
 {
 
+class ChartTexts
+{
+    Q_DECLARE_TR_FUNCTIONS(ChartTexts)
+};
+
 constexpr qreal kBarGap = 0.12; // of a bin, at each side of a bar
 
 const QColor kComplete(0x2f, 0x6d, 0xb5);
@@ -33,18 +39,26 @@ const QColor kIncomplete(0xa6, 0xa6, 0xa6);
 const QColor kWider(0x9c, 0xc3, 0xea);
 const QColor kEarlier(0xe0, 0x70, 0x00);
 
-// Bars as one filled outline: up and down at each bar, along the base between.
-QAreaSeries *barSeries(const QList<Bar> &bars, const QString &name, const QString &objectName,
-                       const QColor &colour)
+// A part of a bar: [from, to] across, [low, high] up.
+struct Block {
+    qreal from = 0;
+    qreal to = 0;
+    qreal low = 0;
+    qreal high = 0;
+};
+
+// Blocks as one filled area between an upper and a lower outline, which meet
+// between the blocks.
+QAreaSeries *blockSeries(const QList<Block> &blocks, const QString &name, const QString &objectName,
+                         const QColor &colour)
 {
-    auto *outline = new QLineSeries;
-    for (const Bar &bar : bars) {
-        outline->append(bar.from, 0);
-        outline->append(bar.from, qreal(bar.persons));
-        outline->append(bar.to, qreal(bar.persons));
-        outline->append(bar.to, 0);
+    auto *upper = new QLineSeries;
+    auto *lower = new QLineSeries;
+    for (const Block &b : blocks) {
+        upper->append({{b.from, b.low}, {b.from, b.high}, {b.to, b.high}, {b.to, b.low}});
+        lower->append({{b.from, b.low}, {b.from, b.low}, {b.to, b.low}, {b.to, b.low}});
     }
-    auto *area = new QAreaSeries(outline);
+    auto *area = new QAreaSeries(upper, lower);
     area->setName(name);
     area->setObjectName(objectName);
     area->setBrush(colour);
@@ -61,6 +75,9 @@ QLineSeries *stepSeries(const QList<Bar> &bars, const QString &name, const QStri
     line->setObjectName(objectName);
     line->setPen(pen);
     for (const Bar &bar : bars) {
+        // A running span's earlier one ends where this one is cut.
+        if (bar.later)
+            continue;
         line->append(bar.from, qreal(bar.persons));
         line->append(bar.to, qreal(bar.persons));
     }
@@ -125,36 +142,47 @@ QChart *make(const report::Report &report)
                              earlierSpan.name.toHtmlEscaped(), earlierSpan.text.toHtmlEscaped()));
     chart->setTitleFont(sized(base, 12, true));
 
-    // Bars: those with complete data, with missing data, with a longer period.
-    QList<Bar> complete, incomplete, wider;
+    qint64 most = 0;
+    for (const Bin &bin : report.bins)
+        most = std::max(most, bin.persons);
+    for (const Bin &bin : report.earlier)
+        most = std::max(most, bin.persons);
+    const qreal step = tickStep(most);
+    const qreal top = std::max<qreal>(step, std::ceil(qreal(most) / step) * step);
+
+    // Bars: complete, or of a longer period; the part of a bin without a
+    // connection grey on top, a bin without persons and without a
+    // connection a grey stub.
+    QList<Block> complete, wider, noLink;
     for (const Bar &bar : barsOf(report.bins, kBarGap)) {
-        if (bar.incomplete)
-            incomplete.append(bar);
-        else if (bar.wider)
-            wider.append(bar);
-        else
-            complete.append(bar);
+        const qreal height = qreal(bar.persons);
+        const qreal split = height * (1 - bar.noLinkFraction);
+        if (split > 0 || bar.noLinkFraction == 0)
+            (bar.wider ? wider : complete).append({bar.from, bar.to, 0, split});
+        if (bar.noLinkFraction > 0)
+            noLink.append(height > 0 ? Block{bar.from, bar.to, split, height}
+                                     : Block{bar.from, bar.to, 0, top * 0.02});
     }
     QList<QAbstractSeries *> series;
     series.append(
-        barSeries(complete, QStringLiteral("ten okres"), QStringLiteral("current"), kComplete));
-    if (!incomplete.isEmpty())
-        series.append(barSeries(incomplete, QStringLiteral("niepełne dane"),
-                                QStringLiteral("currentIncomplete"), kIncomplete));
+        blockSeries(complete, ChartTexts::tr("ten okres"), QStringLiteral("current"), kComplete));
+    if (!noLink.isEmpty())
+        series.append(blockSeries(noLink, ChartTexts::tr("bez połączenia"),
+                                  QStringLiteral("currentIncomplete"), kIncomplete));
     if (!wider.isEmpty())
-        series.append(barSeries(wider, QStringLiteral("okres dłuższy niż słupek"),
-                                QStringLiteral("currentWider"), kWider));
+        series.append(blockSeries(wider, ChartTexts::tr("okres dłuższy niż słupek"),
+                                  QStringLiteral("currentWider"), kWider));
 
     // The earlier span as a step line; its stretches with missing data dashed.
     const QList<Bar> earlier = barsOf(report.earlier);
-    series.append(stepSeries(earlier, QStringLiteral("poprzedni okres"), QStringLiteral("earlier"),
+    series.append(stepSeries(earlier, ChartTexts::tr("poprzedni okres"), QStringLiteral("earlier"),
                              QPen(kEarlier, 2.5)));
     bool firstGap = true;
     for (const Bar &bar : earlier) {
-        if (!bar.incomplete)
+        if (!bar.incomplete || bar.later)
             continue;
         QPen dashed(Qt::black, 2.5, Qt::DashLine);
-        auto *line = stepSeries({bar}, QStringLiteral("poprzedni okres: niepełne dane"),
+        auto *line = stepSeries({bar}, ChartTexts::tr("poprzedni okres: bez połączenia"),
                                 QStringLiteral("earlierIncomplete"), dashed);
         series.append(line);
         line->setProperty("legendShown", firstGap);
@@ -165,42 +193,41 @@ QChart *make(const report::Report &report)
     auto *x = new QCategoryAxis;
     x->setStartValue(0);
     const QStringList labels = axisLabels(report.span, report.bins);
-    if (report.span == report::Span::Day) {
+    if (report.hourly()) {
         // Hours at the bins' edges, every second one: 24 labels under the
         // bins would not fit a chart of ordinary width.
         x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
         for (qsizetype i = 2; i <= labels.size(); i += 2)
             x->append(i < labels.size() ? labels.at(i) : QStringLiteral("24"), qreal(i));
-    } else if (report.span == report::Span::Month) {
-        // Every second day under its bin's middle, for the same reason.
+    } else if (report.span == report::Span::Month ||
+               (report.span == report::Span::Range && labels.size() > 7)) {
+        // Every second day under its bin's middle, for the same reason; a
+        // longer range about sixteen labels.
+        const qsizetype every = std::max<qsizetype>(2, (labels.size() + 15) / 16);
         x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-        for (qsizetype i = 1; i < labels.size(); i += 2)
+        for (qsizetype i = every - 1; i < labels.size(); i += every)
             x->append(labels.at(i), qreal(i) + 0.5);
     } else {
+        // A week's days, a year's months: every label fits under its bin.
         x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionCenter);
         for (qsizetype i = 0; i < labels.size(); ++i)
             x->append(labels.at(i), qreal(i + 1));
     }
     x->setRange(0, std::max<qreal>(1, qreal(labels.size())));
-    x->setTitleText(report.span == report::Span::Day ? QStringLiteral("Godzina")
-                                                     : QStringLiteral("Dzień"));
+    x->setTitleText(report.hourly()                     ? ChartTexts::tr("Godzina")
+                    : report.span == report::Span::Year ? ChartTexts::tr("Miesiąc")
+                                                        : ChartTexts::tr("Dzień"));
     x->setGridLineVisible(false);
     x->setLabelsFont(sized(base, 9));
     x->setTitleFont(sized(base, 10, true));
 
-    qint64 most = 0;
-    for (const Bin &bin : report.bins)
-        most = std::max(most, bin.persons);
-    for (const Bin &bin : report.earlier)
-        most = std::max(most, bin.persons);
     auto *y = new QValueAxis;
-    const qreal step = tickStep(most);
     y->setTickType(QValueAxis::TicksDynamic);
     y->setTickAnchor(0);
     y->setTickInterval(step);
-    y->setRange(0, std::max<qreal>(step, std::ceil(qreal(most) / step) * step));
+    y->setRange(0, top);
     y->setLabelFormat(QStringLiteral("%d"));
-    y->setTitleText(QStringLiteral("Osoby"));
+    y->setTitleText(ChartTexts::tr("Osoby"));
     y->setLabelsFont(sized(base, 9));
     y->setTitleFont(sized(base, 10, true));
 

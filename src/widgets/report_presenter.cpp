@@ -24,21 +24,66 @@ void ReportPresenter::setSpan(report::Span span)
 {
     if (span == m_selection.span)
         return;
+    // A range starts as the span shown before it.
+    if (span == report::Span::Range) {
+        const QDate first = m_selection.first();
+        m_selection.to = std::min(m_selection.last(), today());
+        m_selection.date = first;
+    }
     m_selection.span = span;
+    refresh();
+}
+
+void ReportPresenter::setRangeEnd(const QDate &to)
+{
+    const QDate day = std::max(std::min(to, today()), m_selection.date);
+    if (!day.isValid() || day == m_selection.to)
+        return;
+    m_selection.to = day;
     refresh();
 }
 
 void ReportPresenter::setDate(const QDate &date)
 {
-    if (!date.isValid() || date == m_selection.date)
+    // No day after today: its span has no records yet.
+    const QDate day = std::min(date, today());
+    if (!day.isValid() || day == m_selection.date)
         return;
-    m_selection.date = date;
+    m_selection.date = day;
+    if (m_selection.to < day)
+        m_selection.to = day; // a range never ends before it begins
     refresh();
 }
 
 void ReportPresenter::step(int spans)
 {
-    setDate(m_selection.stepped(spans).date);
+    ReportSelection next = m_selection.stepped(spans);
+    if (next.first() > today())
+        return;
+    next.to = std::min(next.to, today());
+    const bool moved = next.date != m_selection.date || next.to != m_selection.to;
+    m_selection.date = next.date;
+    m_selection.to = next.to;
+    if (moved)
+        refresh();
+}
+
+bool ReportPresenter::canStepForward() const
+{
+    return m_selection.stepped(1).first() <= today();
+}
+
+QDate ReportPresenter::today() const
+{
+    return m_clock.now().date();
+}
+
+void ReportPresenter::setRecording(int periodSeconds, const QString &startWord)
+{
+    m_periodSeconds = periodSeconds;
+    m_startWords = QStringList{QStringLiteral("Start")};
+    if (!startWord.trimmed().isEmpty() && !m_startWords.contains(startWord.trimmed()))
+        m_startWords.append(startWord.trimmed());
 }
 
 void ReportPresenter::goToToday()
@@ -54,16 +99,29 @@ void ReportPresenter::reopen()
 
 void ReportPresenter::setLocation(const QString &location)
 {
-    if (location == m_selection.location)
+    if (location == m_selection.location && !m_selection.allLocations)
         return;
     m_selection.location = location;
+    m_selection.allLocations = false;
+    refresh();
+}
+
+void ReportPresenter::setAllLocations(bool all)
+{
+    if (all == m_selection.allLocations)
+        return;
+    m_selection.allLocations = all;
     refresh();
 }
 
 void ReportPresenter::refresh()
 {
     m_followTimer.stop();
-    m_report = report::makeReport(m_selection.request(), m_format);
+    report::ReportRequest request = m_selection.request();
+    request.now = m_clock.now();
+    request.recordPeriodSeconds = m_periodSeconds;
+    request.startWords = m_startWords;
+    m_report = report::makeReport(request, m_format);
     m_table.setReport(m_report);
     m_sinceMade.start();
     ++m_made;

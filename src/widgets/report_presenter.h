@@ -25,10 +25,21 @@ public:
     // configured one); the folder's locations read again.
     void open(const QString &folder, const QString &location);
     void setSpan(report::Span span);
+    // A range's last day (its first is the date); not after today.
+    void setRangeEnd(const QDate &to);
     void setDate(const QDate &date);
-    void step(int spans); // -1 the previous, +1 the next span
+    // -1 the previous, +1 the next span; never past the span that holds
+    // today, which has no later one yet.
+    void step(int spans);
+    bool canStepForward() const;
+    QDate today() const;
     void goToToday();
     void setLocation(const QString &location);
+    // Every location of the folder added up, or the chosen one again.
+    void setAllLocations(bool all);
+    // How the monitor records: its record period and the word of its event
+    // log's start line, by which a record after a stop counts from the start.
+    void setRecording(int periodSeconds, const QString &startWord);
     // Makes the report again from the files.
     void refresh();
     // The same, with the folder's locations read again.
@@ -61,6 +72,8 @@ private:
 
     const Clock &m_clock;
     RegionalFormat m_format;
+    int m_periodSeconds = 0;
+    QStringList m_startWords{QStringLiteral("Start")};
     ReportSelection m_selection;
     report::Report m_report;
     ReportTableModel m_table;

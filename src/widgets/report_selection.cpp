@@ -13,6 +13,15 @@ ReportSelection ReportSelection::stepped(int steps) const
     case report::Span::Month:
         next.date = date.addMonths(steps);
         break;
+    case report::Span::Year:
+        next.date = date.addYears(steps);
+        break;
+    case report::Span::Range: {
+        const qint64 length = first().daysTo(last()) + 1;
+        next.date = date.addDays(length * steps);
+        next.to = last().addDays(length * steps);
+        break;
+    }
     }
     return next;
 }

@@ -26,7 +26,7 @@ int ReportTableModel::rowCount(const QModelIndex &parent) const
 
 int ReportTableModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : ColumnCount;
+    return parent.isValid() ? 0 : ColumnCount + int(m_report.locationBins.size());
 }
 
 QString ReportTableModel::periodText(const report::Bin &bin) const
@@ -45,26 +45,40 @@ QVariant ReportTableModel::data(const QModelIndex &index, int role) const
         return {};
     const report::Bin &bin = m_report.bins.at(index.row());
     const bool marked = bin.incomplete || bin.photocell;
+    // A location's own column (all locations added up).
+    const int location = index.column() - Notes;
+    if (location >= 0 && location < m_report.locationBins.size()) {
+        if (role == Qt::DisplayRole)
+            return bin.covered || bin.later
+                       ? QStringLiteral("–")
+                       : QString::number(m_report.locationBins.at(location).value(index.row()));
+        if (role == Qt::TextAlignmentRole)
+            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    }
+    const int column = index.column() == notesColumn() ? int(Notes) : index.column();
     switch (role) {
     case Qt::DisplayRole:
-        switch (index.column()) {
+        switch (column) {
         case Period:
             return periodText(bin);
         case Persons:
             // A bin inside a longer period has no persons of its own: no zero.
-            return bin.covered ? QStringLiteral("–") : QString::number(bin.persons);
+            // Nor does a bin after now.
+            return bin.covered || bin.later ? QStringLiteral("–") : QString::number(bin.persons);
         case Earlier:
-            return index.row() < m_report.earlier.size()
-                       ? QString::number(m_report.earlier.at(index.row()).persons)
-                       : QString();
+            if (index.row() >= m_report.earlier.size())
+                return QString();
+            return m_report.earlier.at(index.row()).later
+                       ? QStringLiteral("–")
+                       : QString::number(m_report.earlier.at(index.row()).persons);
         case Notes:
             return notesText(bin);
         }
         return {};
     case Qt::TextAlignmentRole:
-        return index.column() == Persons || index.column() == Earlier
-                   ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
-                   : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+        return column == Persons || column == Earlier ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                                                      : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::BackgroundRole:
         if (marked)
             return QBrush(QColor(0xe4, 0xe4, 0xe4));
@@ -91,9 +105,16 @@ QVariant ReportTableModel::headerData(int section, Qt::Orientation orientation, 
         return QAbstractTableModel::headerData(section, orientation, role);
     // The exports' titles: date, hour, persons, earlier, notes.
     const QStringList titles = report::tableTitles(m_report, m_format);
+    const int location = section - Notes;
+    if (location >= 0 && location < m_report.locationBins.size()) {
+        const QString name = m_report.locations.value(location);
+        return name.isEmpty() ? tr("(bez nazwy)") : name;
+    }
+    if (section == notesColumn())
+        section = Notes;
     switch (section) {
     case Period:
-        return m_report.span == report::Span::Day ? titles.at(1) : titles.at(0);
+        return m_report.hourly() ? titles.at(1) : titles.at(0);
     case Persons:
         return titles.at(2);
     case Earlier:

@@ -7,7 +7,8 @@
 class RegionalFormat;
 
 // The report's bins as the window's table: the period, its persons, the
-// persons of the same period earlier, and notes. Rows whose data are
+// persons of the same period earlier, each location's persons when all are
+// added up (between Earlier and the notes), and notes. Rows whose data are
 // incomplete (no connection, photocell obstructed) are marked.
 class ReportTableModel : public QAbstractTableModel
 {
@@ -30,6 +31,8 @@ public:
     QString periodText(const report::Bin &bin) const;
     // The notes on a bin; empty when there is nothing to say.
     QString notesText(const report::Bin &bin) const;
+    // The column of the notes: after the locations' columns.
+    int notesColumn() const { return Notes + int(m_report.locationBins.size()); }
 
 private:
     const RegionalFormat &m_format;

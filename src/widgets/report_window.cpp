@@ -7,6 +7,7 @@
 #include "reportchart/report_file.h"
 #include "widgets/application.h"
 
+#include <QAreaSeries>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
@@ -20,6 +21,8 @@
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLegend>
+#include <QLineSeries>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
@@ -44,8 +47,37 @@ QString spanWord(report::Span span)
         return QStringLiteral("tydzień");
     case report::Span::Month:
         return QStringLiteral("miesiąc");
+    case report::Span::Year:
+        return QStringLiteral("rok");
+    case report::Span::Range:
+        return QStringLiteral("okres");
     }
     return {};
+}
+
+// The chart's legend as wrapping text under it: the chart's own legend keeps
+// one line, which a narrow window cuts.
+QString legendHtml(const QChart *chart)
+{
+    QStringList entries;
+    for (const QAbstractSeries *series : chart->series()) {
+        // A series drawn more than once (each incomplete stretch) is named once.
+        if (series->property("legendShown").isValid() && !series->property("legendShown").toBool())
+            continue;
+        QColor colour;
+        QString mark = QStringLiteral("■");
+        if (const auto *area = qobject_cast<const QAreaSeries *>(series)) {
+            colour = area->brush().color();
+        } else if (const auto *line = qobject_cast<const QLineSeries *>(series)) {
+            colour = line->pen().color();
+            mark =
+                line->pen().style() == Qt::SolidLine ? QStringLiteral("━━") : QStringLiteral("╍╍");
+        }
+        entries.append(QStringLiteral("<span style=\"white-space:nowrap\"><span "
+                                      "style=\"color:%1\">%2</span>&nbsp;%3</span>")
+                           .arg(colour.name(), mark, series->name().toHtmlEscaped()));
+    }
+    return entries.join(QStringLiteral(" &nbsp; "));
 }
 
 QString locationText(const QString &location)
@@ -78,7 +110,7 @@ ReportWindow::ReportWindow(const Clock &clock, const RegionalFormat &format, QWi
 {
     setObjectName(QStringLiteral("reportWindow"));
     setWindowTitle(QStringLiteral("Raport ruchu osób"));
-    resize(1100, 780);
+    resize(1100, 700);
     buildControls();
     connect(&m_presenter, &ReportPresenter::reportChanged, this, &ReportWindow::showReport);
 }
@@ -91,6 +123,8 @@ void ReportWindow::buildControls()
     m_span->addItem(QStringLiteral("Dzień"), int(report::Span::Day));
     m_span->addItem(QStringLiteral("Tydzień"), int(report::Span::Week));
     m_span->addItem(QStringLiteral("Miesiąc"), int(report::Span::Month));
+    m_span->addItem(tr("Rok"), int(report::Span::Year));
+    m_span->addItem(tr("Zakres dat"), int(report::Span::Range));
     m_date = new QDateEdit(this);
     m_date->setObjectName(QStringLiteral("dateEdit"));
     m_date->setCalendarPopup(true);
@@ -98,8 +132,15 @@ void ReportWindow::buildControls()
     // not at every digit.
     m_date->setKeyboardTracking(false);
     m_date->setDisplayFormat(m_presenter.format().shortDateFormat());
+    m_to = new QDateEdit(this);
+    m_to->setObjectName(QStringLiteral("toEdit"));
+    m_to->setCalendarPopup(true);
+    m_to->setKeyboardTracking(false);
+    m_to->setDisplayFormat(m_presenter.format().shortDateFormat());
+    m_toDash = new QLabel(QStringLiteral("–"), this);
     QPushButton *previous = button(QStringLiteral("◀ Poprzedni"), "previousButton", this);
     QPushButton *next = button(QStringLiteral("Następny ▶"), "nextButton", this);
+    m_next = next;
     QPushButton *today = button(QStringLiteral("Dziś"), "todayButton", this);
     // Alt+Left and Alt+Right, as a browser goes back and forth.
     previous->setShortcut(QKeySequence(QKeySequence::Back));
@@ -119,6 +160,8 @@ void ReportWindow::buildControls()
     choice->addSpacing(8);
     choice->addWidget(previous);
     choice->addWidget(m_date);
+    choice->addWidget(m_toDash);
+    choice->addWidget(m_to);
     choice->addWidget(next);
     choice->addWidget(today);
     choice->addSpacing(16);
@@ -131,7 +174,11 @@ void ReportWindow::buildControls()
     m_chartView = new QChartView(this);
     m_chartView->setObjectName(QStringLiteral("chartView"));
     m_chartView->setRenderHint(QPainter::Antialiasing);
-    m_chartView->setMinimumSize(560, 340);
+    m_chartView->setMinimumSize(480, 260);
+    m_legend = new QLabel(this);
+    m_legend->setObjectName(QStringLiteral("legendLabel"));
+    m_legend->setWordWrap(true);
+    m_legend->setAlignment(Qt::AlignCenter);
     auto *figures = new QGroupBox(QStringLiteral("Podsumowanie"), this);
     auto *form = new QFormLayout(figures);
     m_total = figure("totalLabel", figures);
@@ -140,19 +187,30 @@ void ReportWindow::buildControls()
     m_change = figure("changeLabel", figures);
     m_busiestHour = figure("busiestHourLabel", figures);
     m_busiestDay = figure("busiestDayLabel", figures);
+    m_today = figure("todayLabel", figures);
     m_notes = figure("notesLabel", figures);
-    m_notes->setWordWrap(true);
+    // Every figure wraps rather than being cut at the box's edge.
+    for (QLabel *label : {m_total, m_average, m_today, m_earlierTotal, m_change, m_busiestHour,
+                          m_busiestDay, m_notes})
+        label->setWordWrap(true);
+    m_busiestHourName = new QLabel(QStringLiteral("Najwięcej w godzinie:"), figures);
+    m_todayName = new QLabel(figures);
     form->addRow(QStringLiteral("Razem:"), m_total);
     form->addRow(QStringLiteral("Średnio dziennie:"), m_average);
+    form->addRow(m_todayName, m_today);
     form->addRow(QStringLiteral("Poprzedni okres:"), m_earlierTotal);
     form->addRow(QStringLiteral("Zmiana:"), m_change);
-    form->addRow(QStringLiteral("Najwięcej w godzinie:"), m_busiestHour);
+    form->addRow(m_busiestHourName, m_busiestHour);
     form->addRow(QStringLiteral("Najwięcej w dniu:"), m_busiestDay);
     form->addRow(m_notes);
+    m_form = form;
     figures->setMinimumWidth(290);
-    figures->setMaximumWidth(360);
+    figures->setMaximumWidth(380);
+    auto *chartAndLegend = new QVBoxLayout;
+    chartAndLegend->addWidget(m_chartView, 1);
+    chartAndLegend->addWidget(m_legend);
     auto *upper = new QHBoxLayout;
-    upper->addWidget(m_chartView, 1);
+    upper->addLayout(chartAndLegend, 1);
     upper->addWidget(figures, 0, Qt::AlignTop);
 
     // The bins, and the exports.
@@ -164,7 +222,7 @@ void ReportWindow::buildControls()
     m_table->verticalHeader()->setVisible(false);
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
     m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->setMinimumHeight(150);
+    m_table->setMinimumHeight(120);
     QPushButton *csv = button(QStringLiteral("Tabela CSV…"), "csvButton", this);
     QPushButton *xlsx = button(QStringLiteral("Tabela XLSX…"), "xlsxButton", this);
     QPushButton *png = button(QStringLiteral("Wykres PNG…"), "pngButton", this);
@@ -193,9 +251,18 @@ void ReportWindow::buildControls()
         if (!m_showing)
             m_presenter.setDate(date);
     });
+    connect(m_to, &QDateEdit::dateChanged, this, [this](const QDate &date) {
+        if (!m_showing)
+            m_presenter.setRangeEnd(date);
+    });
     connect(m_location, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (!m_showing && index >= 0)
-            m_presenter.setLocation(m_location->itemData(index).toString());
+        if (m_showing || index < 0)
+            return;
+        const QVariant location = m_location->itemData(index);
+        if (location.isValid())
+            m_presenter.setLocation(location.toString());
+        else
+            m_presenter.setAllLocations(true);
     });
     connect(previous, &QPushButton::clicked, this, [this] { m_presenter.step(-1); });
     connect(next, &QPushButton::clicked, this, [this] { m_presenter.step(1); });
@@ -239,13 +306,15 @@ void ReportWindow::open()
         const QString dayFile = m_monitor->files().dayFile();
         const QString folder =
             dayFile.isEmpty() ? m_monitor->settings().folder : QFileInfo(dayFile).absolutePath();
+        m_presenter.setRecording(m_monitor->settings().periodSeconds(), m_monitor->texts().start);
         m_presenter.open(folder, m_monitor->settings().location);
     }
     if (!isVisible()) {
         // Large enough for the chart and the table, never past the screen.
         const QRect screen =
             (parentWidget() ? parentWidget()->screen() : this->screen())->availableGeometry();
-        resize(QSize(1100, 780).boundedTo(screen.size() * 0.95));
+        // 1366 x 768 keeps room for a panel and the window's frame.
+        resize(QSize(1100, 700).boundedTo(screen.size() * 0.9));
         move(screen.center() - rect().center());
     }
     show();
@@ -270,11 +339,24 @@ void ReportWindow::showSelection()
     const ReportSelection &s = m_presenter.selection();
     m_showing = true;
     m_span->setCurrentIndex(m_span->findData(int(s.span)));
+    // No day after today, and no span after the one that holds it.
+    m_date->setMaximumDate(m_presenter.today());
     m_date->setDate(s.date);
+    const bool range = s.span == report::Span::Range;
+    m_to->setVisible(range);
+    m_toDash->setVisible(range);
+    m_to->setMaximumDate(m_presenter.today());
+    m_to->setMinimumDate(s.date);
+    m_to->setDate(s.last());
+    m_next->setEnabled(m_presenter.canStepForward());
     m_location->clear();
     for (const QString &location : m_presenter.locations())
         m_location->addItem(locationText(location), location);
-    m_location->setCurrentIndex(m_location->findData(s.location));
+    // The sum of them all: an entry no location's name can be (no data).
+    if (m_presenter.locations().size() > 1)
+        m_location->addItem(tr("(wszystkie lokalizacje)"));
+    m_location->setCurrentIndex(s.allLocations ? m_location->count() - 1
+                                               : m_location->findData(s.location));
     m_showing = false;
 }
 
@@ -283,26 +365,50 @@ void ReportWindow::showReport()
     showSelection();
     const report::Report &r = m_presenter.report();
     const RegionalFormat &format = m_presenter.format();
-    setWindowTitle(QStringLiteral("Raport ruchu osób – %1").arg(locationText(r.location)));
+    setWindowTitle(
+        QStringLiteral("Raport ruchu osób – %1")
+            .arg(r.allLocations() ? tr("wszystkie lokalizacje") : locationText(r.location)));
 
     QChart *old = m_chartView->chart();
-    m_chartView->setChart(reportchart::make(r));
+    QChart *chart = reportchart::make(r);
+    m_legend->setText(legendHtml(chart));
+    chart->legend()->hide();
+    m_chartView->setChart(chart);
     delete old;
 
     using report::FigureId;
     const QList<report::Figure> figures = report::figures(r, format);
     const auto text = [&figures](FigureId id) { return report::figure(figures, id).text; };
-    m_total->setText(QString::number(r.total));
-    m_average->setText(r.daysWithRecords > 0
-                           ? tr("%1 (dni z zapisami: %2)")
-                                 .arg(text(FigureId::DailyAverage), text(FigureId::DaysWithRecords))
-                           : text(FigureId::DailyAverage));
+    // A running span says how far it is counted, and that the earlier one is
+    // counted as far.
+    const QString cut = report::cutText(r.span, r.until, format);
+    m_total->setText(r.running() ? tr("%1 (%2)").arg(r.total).arg(cut) : QString::number(r.total));
+    const bool today = r.todayPersons.has_value();
+    m_form->setRowVisible(m_today, today);
+    if (today) {
+        m_todayName->setText(report::figure(figures, FigureId::Today).name + u':');
+        m_today->setText(text(FigureId::Today));
+    }
+    m_average->setText(
+        r.daysWithRecords > 0
+            ? (r.running() ? tr("%1 (pełne dni z zapisami: %2)") : tr("%1 (dni z zapisami: %2)"))
+                  .arg(text(FigureId::DailyAverage), text(FigureId::DaysWithRecords))
+            : text(FigureId::DailyAverage));
     m_earlierTotal->setText(
         QStringLiteral("%1 (%2)").arg(text(FigureId::EarlierTotal), text(FigureId::EarlierSpan)));
-    m_change->setText(text(FigureId::Change));
+    m_change->setText(r.running() && r.changePercent
+                          ? tr("%1 (porównanie %2)").arg(text(FigureId::Change), cut)
+                          : text(FigureId::Change));
+    m_busiestHourName->setText(r.busiestHourLength > 1 ? tr("Najwięcej w okresie:")
+                                                       : tr("Najwięcej w godzinie:"));
     m_busiestHour->setText(text(FigureId::BusiestHour));
     m_busiestDay->setText(text(FigureId::BusiestDay));
-    m_notes->setText(report::reportNotes(r).join(u'\n'));
+    // All locations: each one's total above the notes.
+    QStringList notes;
+    for (const report::Figure &f : figures)
+        if (f.id == FigureId::LocationTotal)
+            notes.append(f.name + QStringLiteral(" ") + f.text);
+    m_notes->setText((notes + report::reportNotes(r)).join(u'\n'));
     m_table->resizeColumnsToContents();
 }
 

@@ -10,7 +10,9 @@ class Monitor;
 class QChartView;
 class QComboBox;
 class QDateEdit;
+class QFormLayout;
 class QLabel;
+class QPushButton;
 class QTableView;
 
 // The traffic report: a day, week or month of one location as a chart beside
@@ -66,8 +68,16 @@ private:
 
     QComboBox *m_span = nullptr;
     QDateEdit *m_date = nullptr;
+    QDateEdit *m_to = nullptr; // a range's last day
+    QLabel *m_toDash = nullptr;
     QComboBox *m_location = nullptr;
+    QPushButton *m_next = nullptr;
     QChartView *m_chartView = nullptr;
+    QLabel *m_legend = nullptr;
+    QFormLayout *m_form = nullptr;
+    QLabel *m_today = nullptr;
+    QLabel *m_todayName = nullptr;
+    QLabel *m_busiestHourName = nullptr;
     QLabel *m_total = nullptr;
     QLabel *m_average = nullptr;
     QLabel *m_earlierTotal = nullptr;

@@ -20,6 +20,7 @@ private slots:
     void writesEachForm_data();
     void writesEachForm();
     void folderAndUnknownLocation();
+    void runningSpanSaysSoFar();
     void refusesBadArguments_data();
     void refusesBadArguments();
     void keepsWhatItMayNotReplace_data();
@@ -58,6 +59,16 @@ void TestE2eReport::writesEachForm_data()
         << QStringLiteral("other.csv")
         << QStringList{QStringLiteral("--location"), QStringLiteral("Wejście")}
         << QByteArray("\xEF\xBB\xBF") << QByteArray("\r\nRazem,700\r\n");
+    QTest::newRow("csv, all locations")
+        << QStringLiteral("all.csv") << QStringList{QStringLiteral("--all-locations")}
+        << QByteArray("\xEF\xBB\xBF") << QByteArray("\r\nRazem,749\r\n");
+    // Wednesday to Friday of the week: 3 days of 7, against the 3 days before.
+    QTest::newRow("csv, range") << QStringLiteral("week-range.csv")
+                                << QStringList{QStringLiteral("--from"),
+                                               QStringLiteral("2024-03-06"), QStringLiteral("--to"),
+                                               QStringLiteral("2024-03-08")}
+                                << QByteArray("\xEF\xBB\xBF")
+                                << QByteArray("\r\nRazem w poprzednim okresie,14\r\n");
     QTest::newRow("xlsx") << QStringLiteral("week.xlsx") << QStringList()
                           << QByteArray("PK\x03\x04") << QByteArray("xl/worksheets/sheet1.xml");
     QTest::newRow("png") << QStringLiteral("week.png") << QStringList()
@@ -78,10 +89,12 @@ void TestE2eReport::writesEachForm()
     QVERIFY(run.writeSettings({QStringLiteral("Lokalizacja=Hala")}));
     QVERIFY(writeWeek(run.outFolder()));
     const QString output = run.path(file);
-    QVERIFY(run.start(QStringList{QStringLiteral("--report"), QStringLiteral("week"),
-                                  QStringLiteral("--date"), QStringLiteral("2024-03-06"),
-                                  QStringLiteral("--output"), output} +
-                      extra));
+    const QStringList spanArguments =
+        extra.contains(QStringLiteral("--from"))
+            ? QStringList{QStringLiteral("--report"), QStringLiteral("range")}
+            : QStringList{QStringLiteral("--report"), QStringLiteral("week"),
+                          QStringLiteral("--date"), QStringLiteral("2024-03-06")};
+    QVERIFY(run.start(spanArguments + QStringList{QStringLiteral("--output"), output} + extra));
     QCOMPARE(run.exitCode(60000), 0);
     const QByteArray bytes = ProgramRun::bytes(output);
     QFETCH(QByteArray, begins);
@@ -92,8 +105,9 @@ void TestE2eReport::writesEachForm()
         QVERIFY(bytes.contains("<td>2024-03-06</td><td></td><td class=\"n\">7</td>"));
     // Written whole through a temporary file: nothing else is left beside it.
     QCOMPARE(QDir(run.path(QString()))
-                 .entryList({QStringLiteral("*week*"), QStringLiteral("*other*")},
-                            QDir::Files | QDir::Hidden),
+                 .entryList(
+                     {QStringLiteral("*week*"), QStringLiteral("*other*"), QStringLiteral("all.*")},
+                     QDir::Files | QDir::Hidden),
              QStringList{file});
 }
 
@@ -123,15 +137,60 @@ void TestE2eReport::folderAndUnknownLocation()
     QVERIFY2(errors.contains("locations found: \"Hala\", \"Wejście\""), errors.constData());
 }
 
+// Today is counted up to now, the same day a week before only as far; the
+// output line and the file say so.
+void TestE2eReport::runningSpanSaysSoFar()
+{
+    ProgramRun run;
+    QVERIFY(QDir().mkpath(run.outFolder()));
+    QVERIFY(run.writeSettings({QStringLiteral("Lokalizacja=Hala")}));
+    const QDate today = QDate::currentDate();
+    QVERIFY(dayfiles::write(run.outFolder(), QStringLiteral("Hala"), today,
+                            {QStringLiteral("00:00:01,5")}));
+    QVERIFY(dayfiles::write(run.outFolder(), QStringLiteral("Hala"), today.addDays(-7),
+                            {QStringLiteral("00:00:01,3"), QStringLiteral("23:59:59,100")}));
+    const QString output = run.path(QStringLiteral("today.csv"));
+    QVERIFY(run.start(
+        {QStringLiteral("--report"), QStringLiteral("day"), QStringLiteral("--output"), output}));
+    QCOMPARE(run.exitCode(60000), 0);
+    const QByteArray said = run.standardOutput();
+    QVERIFY2(said.contains(": 5 persons so far (up to "), said.constData());
+    const QByteArray bytes = ProgramRun::bytes(output);
+    QVERIFY(bytes.contains("\r\nRazem w poprzednim okresie,3\r\n"));
+    QVERIFY(bytes.contains("\r\nZmiana (%),66.7\r\n"));
+    QVERIFY(bytes.contains(", do "));
+}
+
 void TestE2eReport::refusesBadArguments_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QByteArray>("message");
     const QString out = QStringLiteral("OUT/report.csv");
-    QTest::newRow("unknown span") << QStringList{QStringLiteral("--report"), QStringLiteral("year"),
+    QTest::newRow("unknown span") << QStringList{QStringLiteral("--report"),
+                                                 QStringLiteral("quarter"),
                                                  QStringLiteral("--output"), out}
-                                  << QString() << QByteArray("day, week or month");
+                                  << QString() << QByteArray("day, week, month, year or range");
+    QTest::newRow("range without --to")
+        << QStringList{QStringLiteral("--report"), QStringLiteral("range"),
+                       QStringLiteral("--from"),   QStringLiteral("2024-03-01"),
+                       QStringLiteral("--output"), out}
+        << QString() << QByteArray("--from and --to go together");
+    QTest::newRow("range backwards")
+        << QStringList{QStringLiteral("--report"), QStringLiteral("range"),
+                       QStringLiteral("--from"),   QStringLiteral("2024-03-05"),
+                       QStringLiteral("--to"),     QStringLiteral("2024-03-01"),
+                       QStringLiteral("--output"), out}
+        << QString() << QByteArray("the first not after the last");
+    // Days to come have no records: refused, not a report of zeros.
+    QTest::newRow("date after today")
+        << QStringList{QStringLiteral("--report"),
+                       QStringLiteral("week"),
+                       QStringLiteral("--date"),
+                       QDate::currentDate().addDays(2).toString(Qt::ISODate),
+                       QStringLiteral("--output"),
+                       out}
+        << QString() << QByteArray("is after today");
     QTest::newRow("bad date") << QStringList{QStringLiteral("--report"),
                                              QStringLiteral("day"),
                                              QStringLiteral("--date"),

@@ -6,6 +6,7 @@
 #include "base/regional_format.h"
 #include "recording/file_names.h"
 #include "report/report.h"
+#include "report/report_table.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -81,6 +82,20 @@ bool writeInFormat(const QString &folder, const QDate &date, const QList<QPair<Q
     return file.open(QIODevice::WriteOnly) && file.write(dayfiles::bytesOf(lines)) > 0;
 }
 
+// Event logs to write: "yyyy-MM-dd|line" per line, the day's plain log.
+bool writeLogs(const QString &folder, const QStringList &lines)
+{
+    for (const QString &entry : lines) {
+        const qsizetype bar = entry.indexOf(u'|');
+        const QDate day = QDate::fromString(entry.left(bar), Qt::ISODate);
+        QFile file(filenames::make(folder, QString(), day).log);
+        if (!file.open(QIODevice::Append) ||
+            file.write(dayfiles::bytesOf({entry.mid(bar + 1)})) <= 0)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class TestReport : public QObject
@@ -102,6 +117,14 @@ private slots:
     void locations();
     void spans_data();
     void spans();
+    void likeForLike_data();
+    void likeForLike();
+    void recordAfterAStop_data();
+    void recordAfterAStop();
+    void noConnectionIsAPartOfTheBin();
+    void yearSpan();
+    void rangeSpan();
+    void allLocationsAddUp();
 };
 
 void TestReport::filesOfEveryLocale_data()
@@ -286,14 +309,15 @@ void TestReport::bins_data()
                  QStringLiteral("|2024-03-06|00:00:00,50")}
         << QString() << int(Span::Week) << d << QStringLiteral("2024-03-04=40 | 2024-03-05=50")
         << qint64(90) << 0;
-    // A week across two months reads both months' daily files.
+    // A week across two months reads both months' daily files. Daily records
+    // at noon are no longer than a day: not marked.
     QTest::newRow("week across a month boundary")
         << Files{QStringLiteral("|2024-04-29|12:00:00,4"), QStringLiteral("|2024-04-30|12:00:00,5"),
                  QStringLiteral("|2024-05-01|12:00:00,6"), QStringLiteral("|2024-05-05|23:00:00,7"),
                  QStringLiteral("|2024-05-06|12:00:00,100")}
         << QString() << int(Span::Week) << QDate(2024, 5, 2)
-        << QStringLiteral("2024-04-29=4 | 2024-04-30=5w | 2024-05-01=6w | 2024-05-05=7")
-        << qint64(22) << 0;
+        << QStringLiteral("2024-04-29=4 | 2024-04-30=5 | 2024-05-01=6 | 2024-05-05=7") << qint64(22)
+        << 0;
 }
 
 void TestReport::bins()
@@ -462,6 +486,266 @@ void TestReport::spans()
     QFETCH(QDate, date);
     QTEST(report::spanFirst(Span(span), date), "first");
     QTEST(report::spanLast(Span(span), date), "last");
+}
+
+void TestReport::likeForLike_data()
+{
+    QTest::addColumn<int>("span");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<Files>("files");
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<qint64>("earlierTotal");
+    QTest::addColumn<QDateTime>("earlierUntil"); // invalid: the span is over
+    QTest::addColumn<int>("days");               // complete days with records
+    QTest::addColumn<double>("average");
+    QTest::addColumn<qint64>("today"); // -1: the span does not hold today
+    QTest::addColumn<int>("laterBins");
+    QTest::addColumn<QString>("cut");
+
+    // A Wednesday at 14:00; the week before, with traffic after 14:00 and on
+    // the Thursday; November with traffic after the 16th's 14:00.
+    const QDateTime now(QDate(2026, 12, 16), QTime(14, 0));
+    const Files files{QStringLiteral("|2026-12-14|10:15:00,10"),
+                      QStringLiteral("|2026-12-15|10:15:00,20"),
+                      QStringLiteral("|2026-12-16|09:15:00,5;13:45:00,3"),
+                      QStringLiteral("|2026-12-07|10:15:00,10"),
+                      QStringLiteral("|2026-12-08|10:15:00,10"),
+                      QStringLiteral("|2026-12-09|09:15:00,4;13:45:00,1;15:00:00,100"),
+                      QStringLiteral("|2026-12-10|10:15:00,50"),
+                      QStringLiteral("|2026-11-16|09:00:00,7;15:00:00,1000"),
+                      QStringLiteral("|2026-11-20|10:00:00,9")};
+    QTest::newRow("today up to 14:00") << int(Span::Day) << now.date() << now << files << qint64(8)
+                                       << qint64(5) << QDateTime(QDate(2026, 12, 9), QTime(14, 0))
+                                       << 0 << 0.0 << qint64(8) << 10 << QStringLiteral("do 14:00");
+    QTest::newRow("week on a Wednesday")
+        << int(Span::Week) << now.date() << now << files << qint64(38) << qint64(25)
+        << QDateTime(QDate(2026, 12, 9), QTime(14, 0)) << 2 << 15.0 << qint64(8) << 4
+        << QStringLiteral("do 2026-12-16 14:00");
+    QTest::newRow("month on the 16th")
+        << int(Span::Month) << now.date() << now << files << qint64(213) << qint64(7)
+        << QDateTime(QDate(2026, 11, 16), QTime(14, 0)) << 6 << 205.0 / 6 << qint64(8) << 15
+        << QStringLiteral("do 2026-12-16 14:00");
+    QTest::newRow("a day that is over")
+        << int(Span::Day) << QDate(2026, 12, 9) << now << files << qint64(105) << qint64(0)
+        << QDateTime() << 1 << 105.0 << qint64(-1) << 0 << QString();
+    // The 31st has no match in February: the whole of February.
+    QTest::newRow("31 March against February")
+        << int(Span::Month) << QDate(2027, 3, 31) << QDateTime(QDate(2027, 3, 31), QTime(12, 0))
+        << Files{QStringLiteral("|2027-02-28|20:00:00,6"), QStringLiteral("|2027-03-31|10:00:00,4")}
+        << qint64(4) << qint64(6) << QDate(2027, 3, 1).startOfDay() << 0 << 0.0 << qint64(4) << 0
+        << QStringLiteral("do 2027-03-31 12:00");
+    // Midnight: today has just begun, yesterday is complete.
+    QTest::newRow("week at midnight")
+        << int(Span::Week) << now.date() << now.date().startOfDay() << files << qint64(30)
+        << qint64(20) << QDate(2026, 12, 9).startOfDay() << 2 << 15.0 << qint64(0) << 5
+        << QStringLiteral("do 2026-12-16 00:00");
+}
+
+// A span still running is compared with the same part of the earlier span;
+// the average is over complete days, today apart.
+void TestReport::likeForLike()
+{
+    QFETCH(int, span);
+    QFETCH(QDate, date);
+    QFETCH(QDateTime, now);
+    QFETCH(Files, files);
+    QFETCH(qint64, today);
+    QTemporaryDir dir;
+    QVERIFY(writeAll(dir.path(), files));
+    report::ReportRequest request(dir.path(), QString(), Span(span), date);
+    request.now = now;
+    const report::Report r = report::makeReport(request, kIso);
+    QTEST(r.total, "total");
+    QTEST(r.earlierTotal, "earlierTotal");
+    QTEST(r.earlierUntil, "earlierUntil");
+    QTEST(r.daysWithRecords, "days");
+    QTEST(r.dailyAverage, "average");
+    QCOMPARE(r.todayPersons.value_or(-1), today);
+    int later = 0;
+    for (const report::Bin &b : r.bins)
+        later += b.later ? 1 : 0;
+    QTEST(later, "laterBins");
+    QTEST(report::cutText(r.span, r.until, kIso), "cut");
+    // The cut is said wherever the span is named.
+    const QString spanFigure =
+        report::figure(report::figures(r, kIso), report::FigureId::Span).text;
+    if (r.running())
+        QVERIFY2(spanFigure.endsWith(report::cutText(r.span, r.until, kIso)),
+                 qPrintable(spanFigure));
+    QCOMPARE(report::reportTitle(r, kIso).contains(QStringLiteral(", do ")), r.running());
+}
+
+void TestReport::recordAfterAStop_data()
+{
+    QTest::addColumn<Files>("files");
+    QTest::addColumn<QStringList>("logs");
+    QTest::addColumn<int>("period");
+    QTest::addColumn<QString>("expectedStart"); // the day's bins, from the first shown
+    QTest::addColumn<QString>("busiest");       // the busiest hour's name and text, or ""
+
+    // A shop open 08:50 to 18:05, recording every 15 minutes.
+    const QString shop = every(15, 8 * 60 + 50, 18 * 60 + 5, 1);
+    const Files shopDays{QStringLiteral("|2026-12-14|") + shop,
+                         QStringLiteral("|2026-12-15|") + shop};
+    const QString opening = QStringLiteral("08:00=1 | 09:00=4 | 10:00=4");
+    QTest::newRow("shop, configured period") << shopDays << QStringList() << 900 << opening << "";
+    QTest::newRow("shop, the files' own rhythm") << shopDays << QStringList() << 0 << opening << "";
+    // The event log's start settles it, written in any locale's stamp.
+    QTest::newRow("started at 17:50")
+        << Files{QStringLiteral("|2026-12-14|") + shop,
+                 QStringLiteral("|2026-12-15|18:00:00,3;18:15:00,2")}
+        << QStringList{QStringLiteral("2026-12-15|Sklep"),
+                       QStringLiteral("2026-12-15|12/15/2026 5:50:00 PM - Start")}
+        << 0 << QStringLiteral("17:00=3 | 18:00=2") << "";
+    QTest::newRow("started at 08:40 in the language file's word")
+        << shopDays << QStringList{QStringLiteral("2026-12-15|15.12.2026 08:40:00 - Uruchomienie")}
+        << 0 << opening << "";
+    // Only the day before has a log: it tells nothing about the night.
+    QTest::newRow("log of the day before only")
+        << shopDays << QStringList{QStringLiteral("2026-12-14|2026-12-14 08:45:00 - Start")} << 900
+        << opening << "";
+    // A log without a start: the monitor ran through the night, the period
+    // is one long one.
+    QTest::newRow("ran through the night")
+        << shopDays << QStringList{QStringLiteral("2026-12-15|Sklep")} << 900
+        << QStringLiteral("00:00=0c | 01:00=0c") << "";
+    // A museum recording every two hours: the first record reaches back two
+    // hours, not to the evening before; the busiest is named a period.
+    QTest::newRow("museum")
+        << Files{QStringLiteral("|2026-12-14|10:00:00,5;12:00:00,20;14:00:00,8;16:00:00,4"),
+                 QStringLiteral("|2026-12-15|10:00:00,5;12:00:00,20;14:00:00,8;16:00:00,4")}
+        << QStringList() << 7200
+        << QStringLiteral("08:00=0c | 09:00=5w | 10:00=0c | 11:00=20w | 12:00=0c | 13:00=8w")
+        << QStringLiteral("Najwięcej osób w okresie: 10:00–12:00 (20 os.)");
+}
+
+void TestReport::recordAfterAStop()
+{
+    QFETCH(Files, files);
+    QFETCH(QStringList, logs);
+    QFETCH(int, period);
+    QFETCH(QString, expectedStart);
+    QFETCH(QString, busiest);
+    QTemporaryDir dir;
+    QVERIFY(writeAll(dir.path(), files));
+    QVERIFY(writeLogs(dir.path(), logs));
+    report::ReportRequest request(dir.path(), QString(), Span::Day, QDate(2026, 12, 15));
+    request.recordPeriodSeconds = period;
+    request.startWords.append(QStringLiteral("Uruchomienie"));
+    const report::Report r = report::makeReport(request, kIso);
+    QVERIFY2(shown(r.bins).startsWith(expectedStart), qPrintable(shown(r.bins)));
+    if (!busiest.isEmpty()) {
+        const report::Figure f =
+            report::figure(report::figures(r, kIso), report::FigureId::BusiestHour);
+        QCOMPARE(f.name + QStringLiteral(": ") + f.text, busiest);
+    }
+    // Nothing before opening in the week either.
+    if (logs.isEmpty() && period == 900) {
+        request.span = Span::Week;
+        QVERIFY(!report::makeReport(request, kIso).hasWider);
+    }
+}
+
+// One hour without a connection is an hour of the day's bin, not the day.
+void TestReport::noConnectionIsAPartOfTheBin()
+{
+    QTemporaryDir dir;
+    QStringList rows = every(15, 8 * 60, 18 * 60, 2).split(u';');
+    for (int i = 9; i <= 12; ++i) // 10:15 to 11:00
+        rows[i] += QStringLiteral(",C");
+    QVERIFY(writeAll(dir.path(), {QStringLiteral("|2026-12-14|") + every(15, 8 * 60, 18 * 60, 2),
+                                  QStringLiteral("|2026-12-15|") + rows.join(u';')}));
+    const report::Report r =
+        report::makeReport({dir.path(), QString(), Span::Week, QDate(2026, 12, 15)}, kIso);
+    QVERIFY(!r.bins[0].incomplete);
+    QVERIFY(r.bins[1].incomplete);
+    QCOMPARE(r.bins[1].noLinkSeconds, 3600);
+    QVERIFY(report::binNotes(r.bins[1], kIso).contains(QStringLiteral("bez połączenia 1 h")));
+    QCOMPARE(report::noLinkText(90 * 60), QStringLiteral("bez połączenia 1 h 30 min"));
+    QCOMPARE(report::noLinkText(15 * 60), QStringLiteral("bez połączenia 15 min"));
+}
+
+void TestReport::yearSpan()
+{
+    QTemporaryDir dir;
+    QVERIFY(writeAll(dir.path(), {QStringLiteral("|2026-01-15|10:00:00,4"),
+                                  QStringLiteral("|2026-03-01|10:00:00,6"),
+                                  QStringLiteral("|2025-01-20|10:00:00,3"),
+                                  QStringLiteral("|2025-12-31|10:00:00,2")}));
+    const report::Report r =
+        report::makeReport({dir.path(), QString(), Span::Year, QDate(2026, 6, 1)}, kIso);
+    QCOMPARE(r.first, QDate(2026, 1, 1));
+    QCOMPARE(r.last, QDate(2026, 12, 31));
+    QCOMPARE(r.bins.size(), 12);
+    QCOMPARE(shown(r.bins), QStringLiteral("2026-01=4 | 2026-03=6"));
+    QCOMPARE(r.earlierFirst, QDate(2025, 1, 1));
+    QCOMPARE(r.earlier[0].persons, 3);
+    QCOMPARE(r.earlier[11].persons, 2);
+    QCOMPARE(r.earlierTotal, 5);
+    QCOMPARE(r.daysWithRecords, 2);
+    QCOMPARE(report::periodText(r, r.bins[2], kIso), QStringLiteral("marzec 2026"));
+}
+
+// Any run of days, against as many days just before; one day by the hour.
+void TestReport::rangeSpan()
+{
+    QTemporaryDir dir;
+    QVERIFY(writeAll(dir.path(), {QStringLiteral("|2026-03-02|10:00:00,4"),
+                                  QStringLiteral("|2026-03-04|10:00:00,6"),
+                                  QStringLiteral("|2026-02-27|10:00:00,3"),
+                                  QStringLiteral("|2026-03-01|10:00:00,2"),
+                                  QStringLiteral("|2026-02-26|10:00:00,100")}));
+    report::ReportRequest request(dir.path(), QString(), Span::Range, QDate(2026, 3, 2));
+    request.to = QDate(2026, 3, 4);
+    const report::Report r = report::makeReport(request, kIso);
+    QVERIFY(!r.hourly());
+    QCOMPARE(r.bins.size(), 3);
+    QCOMPARE(shown(r.bins), QStringLiteral("2026-03-02=4 | 2026-03-04=6"));
+    QCOMPARE(r.earlierFirst, QDate(2026, 2, 27));
+    QCOMPARE(r.earlierLast, QDate(2026, 3, 1));
+    QCOMPARE(r.earlier[0].persons, 3);
+    QCOMPARE(r.earlier[2].persons, 2);
+    QCOMPARE(r.earlierTotal, 5);
+
+    request.to = request.date;
+    request.recordPeriodSeconds = 900; // the record a day before is no period of a day
+    const report::Report one = report::makeReport(request, kIso);
+    QVERIFY(one.hourly());
+    QCOMPARE(one.bins.size(), 24);
+    QCOMPARE(shown(one.bins), QStringLiteral("09:00=4"));
+    QCOMPARE(one.earlierFirst, QDate(2026, 3, 1));
+    QCOMPARE(one.earlier[9].persons, 2);
+}
+
+void TestReport::allLocationsAddUp()
+{
+    QTemporaryDir dir;
+    QVERIFY(writeAll(dir.path(), {QStringLiteral("Hall A|2024-03-05|10:15:00,3"),
+                                  QStringLiteral("Hall B|2024-03-05|10:30:00,5;11:00:00,1,C"),
+                                  QStringLiteral("|2024-03-05|12:15:00,7"),
+                                  QStringLiteral("Hall B|2024-02-27|10:30:00,4")}));
+    report::ReportRequest request(dir.path(), QStringLiteral("Hall A"), Span::Day,
+                                  QDate(2024, 3, 5));
+    request.allLocations = true;
+    const report::Report r = report::makeReport(request, kIso);
+    QCOMPARE(r.locations,
+             (QStringList{QString(), QStringLiteral("Hall A"), QStringLiteral("Hall B")}));
+    QCOMPARE(shown(r.bins), QStringLiteral("10:00=9i | 12:00=7"));
+    QCOMPARE(r.total, 16);
+    QCOMPARE(r.earlierTotal, 4);
+    QCOMPARE(r.locationTotals, (QList<qint64>{7, 3, 6}));
+    QCOMPARE(r.locationEarlierTotals, (QList<qint64>{0, 0, 4}));
+    QCOMPARE(r.locationBins.size(), 3);
+    QCOMPARE(r.locationBins[2][10], 6); // Hall B's own persons beside the sum
+    QStringList side;
+    for (const report::Figure &f : report::figures(r, kIso))
+        if (f.id == report::FigureId::LocationTotal)
+            side.append(f.name + u'=' + f.text);
+    QCOMPARE(side, (QStringList{QStringLiteral("Razem: bez nazwy=7 (poprzednio 0)"),
+                                QStringLiteral("Razem: Hall A=3 (poprzednio 0)"),
+                                QStringLiteral("Razem: Hall B=6 (poprzednio 4)")}));
+    QVERIFY(report::reportTitle(r, kIso).contains(QStringLiteral("wszystkie lokalizacje")));
 }
 
 QTEST_GUILESS_MAIN(TestReport)

@@ -142,7 +142,7 @@ void TestReportExport::xlsxReadsBack()
     QCOMPARE(cell("Raport!C3").toDouble(), 7.0);
     QCOMPARE(cell("Raport!C11").toDouble(), 15.0);
     QCOMPARE(cell("Raport!D11").toDouble(), 20.0);
-    QVERIFY(cell("Raport!E11").toString().contains(QStringLiteral("niepełne dane")));
+    QVERIFY(cell("Raport!E11").toString().contains(QStringLiteral("bez połączenia 15 min")));
     // The totals row under the bins.
     QCOMPARE(cell("Raport!A26").toString(), QStringLiteral("Razem"));
     QCOMPARE(cell("Raport!C26").toDouble(), 22.0);

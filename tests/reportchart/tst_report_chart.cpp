@@ -150,6 +150,16 @@ void TestReportChart::bars()
     const reportchart::Bar gapped = reportchart::barsOf(half, 0.1).at(0);
     QCOMPARE(gapped.from, 0.1);
     QCOMPARE(gapped.to, 0.9);
+
+    // A quarter of an hour without a connection greys a quarter of the bar;
+    // an incomplete bin of unknown extent all of it; after the cut nothing.
+    QList<Bin> partly = hourBins(QDate(2026, 12, 14), {{8, true}, {8, true}, {0}});
+    partly[0].noLinkSeconds = 900;
+    partly[2].later = true;
+    const QList<reportchart::Bar> partBars = reportchart::barsOf(partly);
+    QCOMPARE(partBars.at(0).noLinkFraction, 0.25);
+    QCOMPARE(partBars.at(1).noLinkFraction, 1.0);
+    QVERIFY(partBars.at(2).later);
 }
 
 void TestReportChart::axisLabels_data()
@@ -167,6 +177,8 @@ void TestReportChart::axisLabels_data()
                           << QStringList{"pn 7.12", "wt 8.12", "nd 13.12"};
     QTest::newRow("month") << int(Span::Month) << QDate(2026, 2, 1) << 28
                            << QStringList{"1", "2", "28"};
+    QTest::newRow("year") << int(Span::Year) << QDate(2026, 1, 1) << 12
+                          << QStringList{"sty", "lut", "gru"};
 }
 
 void TestReportChart::axisLabels()
@@ -178,8 +190,9 @@ void TestReportChart::axisLabels()
     QList<Bin> list;
     for (int i = 0; i < bins; ++i) {
         Bin bin;
-        bin.start = span == int(Span::Day) ? first.startOfDay().addSecs(3600 * i)
-                                           : QDateTime(first.addDays(i), QTime(0, 0));
+        bin.start = span == int(Span::Day)    ? first.startOfDay().addSecs(3600 * i)
+                    : span == int(Span::Year) ? QDateTime(first.addMonths(i), QTime(0, 0))
+                                              : QDateTime(first.addDays(i), QTime(0, 0));
         list.append(bin);
     }
     const QStringList labels = reportchart::axisLabels(Span(span), list);
@@ -237,7 +250,7 @@ void TestReportChart::chartShowsTheReport()
     QStringList legend;
     for (QLegendMarker *m : chart->legend()->markers())
         legend.append(m->label());
-    QVERIFY(legend.contains(QStringLiteral("niepełne dane")));
+    QVERIFY(legend.contains(QStringLiteral("bez połączenia")));
     QVERIFY(legend.contains(QStringLiteral("okres dłuższy niż słupek")));
 
     // Axes: hours under the bins, persons up to at least the most.

@@ -81,35 +81,39 @@ void writeRecords(const QString &folder, const QString &location, const QDateTim
 
 // The fixture's persons by the hour of the span's days whose records end in
 // them (the midnight record closes the day before).
-qint64 expectedHour(const QString &location, const QDate &day, int hour)
+// Records ending after `cut` are not counted: a running span and the same
+// part of the earlier one.
+qint64 expectedHour(const QString &location, const QDate &day, int hour,
+                    const QDateTime &cut = kNow)
 {
     const QDateTime end(day, QTime(hour, 0));
     const QDateTime closing = end.addSecs(3600);
-    if (closing < QDateTime(kFirstDay, QTime(1, 0)) || closing > kNow)
+    if (closing < QDateTime(kFirstDay, QTime(1, 0)) || closing > kNow || closing > cut)
         return 0;
     return personsAt(location, closing);
 }
 
-qint64 expectedDay(const QString &location, const QDate &day)
+qint64 expectedDay(const QString &location, const QDate &day, const QDateTime &cut = kNow)
 {
     qint64 sum = 0;
     for (int h = 0; h < 24; ++h)
-        sum += expectedHour(location, day, h);
+        sum += expectedHour(location, day, h, cut);
     return sum;
 }
 
 // The expected persons of each bin of the span holding `date`.
-QList<qint64> expectedBins(const QString &location, Span span, const QDate &date)
+QList<qint64> expectedBins(const QString &location, Span span, const QDate &date,
+                           const QDateTime &cut = kNow)
 {
     QList<qint64> out;
     if (span == Span::Day) {
         for (int h = 0; h < 24; ++h)
-            out.append(expectedHour(location, date, h));
+            out.append(expectedHour(location, date, h, cut));
         return out;
     }
     for (QDate d = report::spanFirst(span, date); d <= report::spanLast(span, date);
          d = d.addDays(1))
-        out.append(expectedDay(location, d));
+        out.append(expectedDay(location, d, cut));
     return out;
 }
 
@@ -269,9 +273,11 @@ void TestReportWindow::tableAndChartShowTheFiles()
 
     // The table's persons and earlier persons are the files' sums.
     const QList<qint64> now = expectedBins(kEntrance, Span(span), kNow.date());
-    // The earlier span aligned with this one: no 31st in November.
+    // The earlier span aligned with this one (no 31st in November), counted
+    // up to the same point as this one, which is still running.
+    const QDateTime earlierCut = Span(span) == Span::Month ? kNow.addMonths(-1) : kNow.addDays(-7);
     QList<qint64> before =
-        expectedBins(kEntrance, Span(span), earlierDate(Span(span), kNow.date()));
+        expectedBins(kEntrance, Span(span), earlierDate(Span(span), kNow.date()), earlierCut);
     before.resize(bins, 0);
     QAbstractItemModel *table = control<QTableView>(window, "binTable")->model();
     QCOMPARE(table->rowCount(), bins);
@@ -279,7 +285,7 @@ void TestReportWindow::tableAndChartShowTheFiles()
     QCOMPARE(tableColumn(table, ReportTableModel::Earlier), before);
     // The row with no connection is marked.
     const QModelIndex marked = table->index(incompleteRow, ReportTableModel::Notes);
-    QVERIFY2(marked.data().toString().contains(QStringLiteral("niepełne dane")),
+    QVERIFY2(marked.data().toString().contains(QStringLiteral("bez połączenia 1 h")),
              qPrintable(marked.data().toString()));
     QVERIFY(marked.data(Qt::BackgroundRole).isValid());
     QVERIFY(!table->index(incompleteRow - 1, ReportTableModel::Notes)
@@ -291,13 +297,29 @@ void TestReportWindow::tableAndChartShowTheFiles()
     QChart *chart = window.chartView()->chart();
     QCOMPARE(values(seriesHeights(chart, {"current", "currentIncomplete"})), now);
     QCOMPARE(seriesHeights(chart, {"currentIncomplete"}).size(), size_t(incompleteBins));
-    QCOMPARE(values(seriesHeights(chart, {"earlier"})), before);
+    // The earlier span's line ends where this span is cut.
+    int shownBefore = 0;
+    for (const report::Bin &b : window.presenter().report().bins)
+        shownBefore += b.later ? 0 : 1;
+    QCOMPARE(values(seriesHeights(chart, {"earlier"})), before.mid(0, shownBefore));
 
     // The figures.
     qint64 total = 0;
     for (qint64 n : now)
         total += n;
-    QCOMPARE(control<QLabel>(window, "totalLabel")->text(), QString::number(total));
+    // The legend under the chart names the marks.
+    const QString legend = control<QLabel>(window, "legendLabel")->text();
+    QVERIFY2(legend.contains(QStringLiteral("ten okres")) &&
+                 legend.contains(QStringLiteral("bez połączenia")),
+             qPrintable(legend));
+
+    // Said to be so far, today apart.
+    const QString cut = Span(span) == Span::Day ? QStringLiteral("do 12:05")
+                                                : QStringLiteral("do 2026-12-16 12:05");
+    QCOMPARE(control<QLabel>(window, "totalLabel")->text(),
+             QStringLiteral("%1 (%2)").arg(total).arg(cut));
+    QCOMPARE(control<QLabel>(window, "todayLabel")->text(),
+             QStringLiteral("%1 os.").arg(expectedDay(kEntrance, kNow.date())));
     QVERIFY(!control<QLabel>(window, "changeLabel")->text().isEmpty());
     QVERIFY(control<QLabel>(window, "busiestHourLabel")->text().contains(QStringLiteral(":00–")));
 }
@@ -313,8 +335,9 @@ void TestReportWindow::choicesReadTheFilesAgain()
     auto *date = control<QDateEdit>(window, "dateEdit");
     auto *location = control<QComboBox>(window, "locationBox");
 
-    // Both locations of the folder, the configured one chosen.
-    QCOMPARE(location->count(), 2);
+    // Both locations of the folder and their sum, the configured one chosen.
+    QCOMPARE(location->count(), 3);
+    QVERIFY(!location->itemData(2).isValid());
     QCOMPARE(location->currentData().toString(), kEntrance);
     QCOMPARE(date->date(), kNow.date());
 
@@ -342,10 +365,56 @@ void TestReportWindow::choicesReadTheFilesAgain()
     QCOMPARE(tableColumn(table, ReportTableModel::Persons), back);
     QVERIFY(window.windowTitle().contains(kBack));
 
+    // No span after today's: the next button stops, a later date is today.
+    auto *next = control<QPushButton>(window, "nextButton");
+    QVERIFY(!next->isEnabled());
+    window.presenter().step(1);
+    QCOMPARE(window.presenter().selection().date, kNow.date());
+    window.presenter().setDate(kNow.date().addDays(20));
+    QCOMPARE(window.presenter().selection().date, kNow.date());
+    QCOMPARE(date->maximumDate(), kNow.date());
+
     // A date typed in.
     date->setDate(QDate(2026, 11, 20));
+    QVERIFY(next->isEnabled());
     QCOMPARE(window.presenter().report().first, QDate(2026, 11, 16));
     QCOMPARE(window.presenter().report().total, 0);
+
+    // A range of days starts as the span shown; its end is chosen apart and
+    // never before its first day.
+    auto *to = control<QDateEdit>(window, "toEdit");
+    QVERIFY(!to->isVisible());
+    spanBox->setCurrentIndex(spanBox->findData(int(Span::Range)));
+    QVERIFY(to->isVisible());
+    QCOMPARE(window.presenter().report().first, QDate(2026, 11, 16));
+    QCOMPARE(window.presenter().report().last, QDate(2026, 11, 22));
+    location->setCurrentIndex(location->findData(kEntrance));
+    date->setDate(QDate(2026, 12, 8));
+    to->setDate(QDate(2026, 12, 10));
+    QCOMPARE(tableColumn(table, ReportTableModel::Persons),
+             (QList<qint64>{expectedDay(kEntrance, QDate(2026, 12, 8)),
+                            expectedDay(kEntrance, QDate(2026, 12, 9)),
+                            expectedDay(kEntrance, QDate(2026, 12, 10))}));
+    QCOMPARE(window.presenter().report().earlierFirst, QDate(2026, 12, 5));
+    QTest::mouseClick(next, Qt::LeftButton);
+    QCOMPARE(window.presenter().report().first, QDate(2026, 12, 11));
+    QCOMPARE(window.presenter().report().last, QDate(2026, 12, 13));
+
+    // Every location added up, each one's total among the notes.
+    const qint64 entrance = window.presenter().report().total;
+    location->setCurrentIndex(2);
+    to->setDate(QDate(2026, 12, 14));
+    QVERIFY(window.presenter().report().allLocations());
+    QCOMPARE(window.presenter().report().total, entrance +
+                                                    expectedDay(kEntrance, QDate(2026, 12, 14)) +
+                                                    expectedDay(kBack, QDate(2026, 12, 14)));
+    QVERIFY(window.windowTitle().contains(QStringLiteral("wszystkie lokalizacje")));
+    QVERIFY(control<QLabel>(window, "notesLabel")->text().contains(QStringLiteral("Razem: ")));
+    // Side by side in the table: each location's column before the notes.
+    QCOMPARE(table->columnCount(), ReportTableModel::ColumnCount + 2);
+    QCOMPARE(table->headerData(ReportTableModel::Notes + 1, Qt::Horizontal).toString(), kBack);
+    QCOMPARE(table->index(3, ReportTableModel::Notes + 1).data().toString(),
+             QString::number(expectedDay(kBack, QDate(2026, 12, 14))));
 }
 
 void TestReportWindow::followsNewRecords()
@@ -446,7 +515,9 @@ void TestReportWindow::exportsReadBack()
     QVERIFY(python.waitForFinished(30000));
     QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
     const QList<qint64> now = expectedBins(kEntrance, Span::Week, kNow.date());
-    const QList<qint64> before = expectedBins(kEntrance, Span::Week, kNow.date().addDays(-7));
+    // The week before as far as this one has run.
+    const QList<qint64> before =
+        expectedBins(kEntrance, Span::Week, kNow.date().addDays(-7), kNow.addDays(-7));
     QStringList expected;
     for (int i = 0; i < 7; ++i)
         expected.append(QStringLiteral("%1 %2").arg(now[i]).arg(before[i]));
