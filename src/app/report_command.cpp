@@ -1,7 +1,9 @@
 #include "report_command.h"
 
 #include "base/environment.h"
+#include "base/language_file.h"
 #include "base/regional_format.h"
+#include "base/translations.h"
 #include "recording/file_names.h"
 #include "report/report.h"
 #include "reportchart/report_file.h"
@@ -20,7 +22,7 @@ namespace
 
 const char kUsage[] =
     "Usage: talvik90 --report day|week|month [--date YYYY-MM-DD] [--location NAME]\n"
-    "                [--folder DIR] --output FILE.csv|.xlsx|.png|.svg|.html\n"
+    "                [--folder DIR] --output FILE.csv|.xlsx|.png|.svg|.html|.pdf\n"
     "Writes the traffic report of the daily files in the configured folder.\n"
     "  --date      a day of the span (default today); a week runs Monday to Sunday\n"
     "  --location  whose files to read (default the configured location;\n"
@@ -101,7 +103,7 @@ int runReportCommand(int argc, char **argv)
         return fail(QStringLiteral("--output FILE is missing"), true);
     if (!reportchart::isReportFileKind(outputPath))
         return fail(QStringLiteral("cannot tell the form of \"%1\" by its extension: use .csv, "
-                                   ".xlsx, .png, .svg or .html")
+                                   ".xlsx, .png, .svg, .html or .pdf")
                         .arg(outputPath),
                     true);
 
@@ -130,6 +132,9 @@ int runReportCommand(int argc, char **argv)
         }
     }
 
+    // The report speaks the program's language, as the window does; the
+    // command's own messages above and below stay English.
+    language::installTranslations(language::Texts::load().fromFile());
     const RegionalFormat format = RegionalFormat::fromSystem();
     const report::ReportRequest request{
         folderPath, parser.isSet(location) ? parser.value(location) : settings.location,

@@ -1,10 +1,9 @@
 #include "publish_texts.h"
 
 #include "base/language_file.h"
+#include "base/translations.h"
 
 #include <QCoreApplication>
-#include <QLocale>
-#include <QTranslator>
 
 void installPublishTexts()
 {
@@ -12,10 +11,7 @@ void installPublishTexts()
     if (installed || !QCoreApplication::instance())
         return;
     installed = true;
-    if (!language::readFile())
-        return; // the Polish source texts
-    auto *translator = new QTranslator(QCoreApplication::instance());
-    if (translator->load(QLocale::system(), QStringLiteral("talvik90_publish"), QStringLiteral("_"),
-                         QStringLiteral(":/talvik90/i18n")))
-        QCoreApplication::installTranslator(translator);
+    // The program's one rule; the window's application has applied it
+    // already, the headless monitor has not.
+    language::installTranslations(language::Texts::load().fromFile());
 }

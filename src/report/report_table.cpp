@@ -49,6 +49,27 @@ QString weekdayName(int dayOfWeek)
     return {};
 }
 
+QString weekdayShortName(int dayOfWeek)
+{
+    switch (dayOfWeek) {
+    case 1:
+        return ReportTexts::tr("pon.");
+    case 2:
+        return ReportTexts::tr("wt.");
+    case 3:
+        return ReportTexts::tr("śr.");
+    case 4:
+        return ReportTexts::tr("czw.");
+    case 5:
+        return ReportTexts::tr("pt.");
+    case 6:
+        return ReportTexts::tr("sob.");
+    case 7:
+        return ReportTexts::tr("niedz.");
+    }
+    return {};
+}
+
 QString monthName(int month)
 {
     switch (month) {
@@ -251,6 +272,11 @@ QString reportTitle(const Report &report, const RegionalFormat &format)
 QString hourByWeekdayTitle()
 {
     return ReportTexts::tr("Osoby według godziny i dnia tygodnia");
+}
+
+QString totalsText()
+{
+    return ReportTexts::tr("Razem");
 }
 
 } // namespace report

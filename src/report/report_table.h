@@ -17,6 +17,8 @@ namespace report
 // The names of the days and months, Monday = 1 and January = 1.
 QString weekdayName(int dayOfWeek);
 QString monthName(int month);
+// The short names of the days for narrow columns: "pon.", "wt.", ...
+QString weekdayShortName(int dayOfWeek);
 
 // "14.12.2026 (poniedziałek)", "07.12.2026 – 13.12.2026", "grudzień 2026",
 // the dates in the regional short format.
@@ -77,5 +79,7 @@ Figure figure(const QList<Figure> &figures, FigureId id);
 // Sheet and section titles shared by the exports.
 QString reportTitle(const Report &report, const RegionalFormat &format);
 QString hourByWeekdayTitle();
+// The title of a totals row or column ("Razem").
+QString totalsText();
 
 } // namespace report

@@ -9,12 +9,15 @@
 #include <QBuffer>
 #include <QCategoryAxis>
 #include <QChart>
+#include <QCoreApplication>
+#include <QFontInfo>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QImage>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSvgGenerator>
 #include <QValueAxis>
 
@@ -25,6 +28,11 @@ namespace reportchart
 
 namespace
 {
+
+class ChartTexts
+{
+    Q_DECLARE_TR_FUNCTIONS(ChartTexts)
+};
 
 constexpr qreal kBarGap = 0.12; // of a bin, at each side of a bar
 
@@ -91,8 +99,30 @@ bool hasApplication()
     return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
 }
 
-// Draws the chart at `size` into the painter's device, without a window.
-void paint(const report::Report &report, QSize size, QPainter &painter)
+// QSvgGenerator names the family asked for ("Sans Serif", a name only Qt
+// resolves), which a browser does not know and draws in its serif default:
+// the face Qt draws with here, then the generic family.
+QByteArray withGenericFamilies(const QByteArray &svg)
+{
+    static const QRegularExpression family(QStringLiteral("font-family=\"([^\"]*)\""));
+    QString text = QString::fromUtf8(svg);
+    QString out;
+    qsizetype from = 0;
+    for (QRegularExpressionMatchIterator it = family.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        QString face = QFontInfo(QFont(m.captured(1))).family();
+        face.remove(u'"').remove(u',');
+        out += QStringView(text).mid(from, m.capturedStart() - from);
+        out += QStringLiteral("font-family=\"%1, sans-serif\"").arg(face.toHtmlEscaped());
+        from = m.capturedEnd();
+    }
+    out += QStringView(text).mid(from);
+    return out.toUtf8();
+}
+
+} // namespace
+
+void draw(const report::Report &report, QPainter &painter, const QRectF &target, QSize size)
 {
     QGraphicsScene scene;
     QChart *chart = make(report);
@@ -103,10 +133,8 @@ void paint(const report::Report &report, QSize size, QPainter &painter)
         layout->activate();
     scene.setSceneRect(QRectF(QPointF(0, 0), QSizeF(size)));
     painter.setRenderHint(QPainter::Antialiasing);
-    scene.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)), scene.sceneRect());
+    scene.render(&painter, target, scene.sceneRect());
 }
-
-} // namespace
 
 QChart *make(const report::Report &report)
 {
@@ -137,24 +165,24 @@ QChart *make(const report::Report &report)
     }
     QList<QAbstractSeries *> series;
     series.append(
-        barSeries(complete, QStringLiteral("ten okres"), QStringLiteral("current"), kComplete));
+        barSeries(complete, ChartTexts::tr("ten okres"), QStringLiteral("current"), kComplete));
     if (!incomplete.isEmpty())
-        series.append(barSeries(incomplete, QStringLiteral("niepełne dane"),
+        series.append(barSeries(incomplete, ChartTexts::tr("niepełne dane"),
                                 QStringLiteral("currentIncomplete"), kIncomplete));
     if (!wider.isEmpty())
-        series.append(barSeries(wider, QStringLiteral("okres dłuższy niż słupek"),
+        series.append(barSeries(wider, ChartTexts::tr("okres dłuższy niż słupek"),
                                 QStringLiteral("currentWider"), kWider));
 
     // The earlier span as a step line; its stretches with missing data dashed.
     const QList<Bar> earlier = barsOf(report.earlier);
-    series.append(stepSeries(earlier, QStringLiteral("poprzedni okres"), QStringLiteral("earlier"),
+    series.append(stepSeries(earlier, ChartTexts::tr("poprzedni okres"), QStringLiteral("earlier"),
                              QPen(kEarlier, 2.5)));
     bool firstGap = true;
     for (const Bar &bar : earlier) {
         if (!bar.incomplete)
             continue;
         QPen dashed(Qt::black, 2.5, Qt::DashLine);
-        auto *line = stepSeries({bar}, QStringLiteral("poprzedni okres: niepełne dane"),
+        auto *line = stepSeries({bar}, ChartTexts::tr("poprzedni okres: niepełne dane"),
                                 QStringLiteral("earlierIncomplete"), dashed);
         series.append(line);
         line->setProperty("legendShown", firstGap);
@@ -182,8 +210,8 @@ QChart *make(const report::Report &report)
             x->append(labels.at(i), qreal(i + 1));
     }
     x->setRange(0, std::max<qreal>(1, qreal(labels.size())));
-    x->setTitleText(report.span == report::Span::Day ? QStringLiteral("Godzina")
-                                                     : QStringLiteral("Dzień"));
+    x->setTitleText(report.span == report::Span::Day ? ChartTexts::tr("Godzina")
+                                                     : ChartTexts::tr("Dzień"));
     x->setGridLineVisible(false);
     x->setLabelsFont(sized(base, 9));
     x->setTitleFont(sized(base, 10, true));
@@ -200,7 +228,7 @@ QChart *make(const report::Report &report)
     y->setTickInterval(step);
     y->setRange(0, std::max<qreal>(step, std::ceil(qreal(most) / step) * step));
     y->setLabelFormat(QStringLiteral("%d"));
-    y->setTitleText(QStringLiteral("Osoby"));
+    y->setTitleText(ChartTexts::tr("Osoby"));
     y->setLabelsFont(sized(base, 9));
     y->setTitleFont(sized(base, 10, true));
 
@@ -235,13 +263,13 @@ QByteArray svg(const report::Report &report, QSize size)
     // Written in millimetres: at 96 dots an inch a browser shows `size` in pixels.
     generator.setResolution(96);
     generator.setViewBox(QRect(QPoint(0, 0), size));
-    generator.setTitle(QStringLiteral("Raport ruchu osób"));
+    generator.setTitle(ChartTexts::tr("Raport ruchu osób"));
     {
         QPainter painter(&generator);
         painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
-        paint(report, size, painter);
+        draw(report, painter, QRectF(QPointF(0, 0), QSizeF(size)), size);
     }
-    return buffer.data();
+    return withGenericFamilies(buffer.data());
 }
 
 QByteArray png(const report::Report &report, QSize size)
@@ -252,7 +280,7 @@ QByteArray png(const report::Report &report, QSize size)
     image.fill(Qt::white);
     {
         QPainter painter(&image);
-        paint(report, size, painter);
+        draw(report, painter, QRectF(QPointF(0, 0), QSizeF(size)), size);
     }
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);

@@ -4,6 +4,7 @@
 #include "base/regional_format.h"
 #include "report/report_export.h"
 #include "reportchart/report_chart.h"
+#include "reportchart/report_pdf.h"
 
 #include <QFileInfo>
 
@@ -20,7 +21,8 @@ const QSize kChartSize(1000, 600);
 QStringList reportFileKinds()
 {
     return {QStringLiteral("csv"), QStringLiteral("xlsx"), QStringLiteral("png"),
-            QStringLiteral("svg"), QStringLiteral("html"), QStringLiteral("htm")};
+            QStringLiteral("svg"), QStringLiteral("html"), QStringLiteral("htm"),
+            QStringLiteral("pdf")};
 }
 
 bool isReportFileKind(const QString &path)
@@ -48,6 +50,8 @@ bool writeReportFile(const report::Report &report, const RegionalFormat &format,
         bytes = svg(report, kChartSize);
     else if (kind == QStringLiteral("png"))
         bytes = png(report, kChartSize);
+    else if (kind == QStringLiteral("pdf"))
+        bytes = pdf(report, format);
     else {
         if (error)
             *error = QStringLiteral("unknown form \"%1\"").arg(kind);

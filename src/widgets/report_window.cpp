@@ -5,6 +5,7 @@
 #include "report/report_table.h"
 #include "reportchart/report_chart.h"
 #include "reportchart/report_file.h"
+#include "reportchart/report_pdf.h"
 #include "widgets/application.h"
 
 #include <QChart>
@@ -23,7 +24,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace
@@ -39,18 +42,18 @@ QString spanWord(report::Span span)
 {
     switch (span) {
     case report::Span::Day:
-        return QStringLiteral("dzień");
+        return ReportWindow::tr("dzień", "in a file name");
     case report::Span::Week:
-        return QStringLiteral("tydzień");
+        return ReportWindow::tr("tydzień", "in a file name");
     case report::Span::Month:
-        return QStringLiteral("miesiąc");
+        return ReportWindow::tr("miesiąc", "in a file name");
     }
     return {};
 }
 
 QString locationText(const QString &location)
 {
-    return location.isEmpty() ? QStringLiteral("(bez nazwy)") : location;
+    return location.isEmpty() ? ReportWindow::tr("(bez nazwy)") : location;
 }
 
 QPushButton *button(const QString &text, const char *name, QWidget *parent)
@@ -75,7 +78,7 @@ ReportWindow::ReportWindow(const Clock &clock, const RegionalFormat &format, QWi
       m_reportError(Application::reportError)
 {
     setObjectName(QStringLiteral("reportWindow"));
-    setWindowTitle(QStringLiteral("Raport ruchu osób"));
+    setWindowTitle(tr("Raport ruchu osób"));
     resize(1100, 780);
     buildControls();
     connect(&m_presenter, &ReportPresenter::reportChanged, this, &ReportWindow::showReport);
@@ -86,9 +89,9 @@ void ReportWindow::buildControls()
     // The choice of span, day and location.
     m_span = new QComboBox(this);
     m_span->setObjectName(QStringLiteral("spanBox"));
-    m_span->addItem(QStringLiteral("Dzień"), int(report::Span::Day));
-    m_span->addItem(QStringLiteral("Tydzień"), int(report::Span::Week));
-    m_span->addItem(QStringLiteral("Miesiąc"), int(report::Span::Month));
+    m_span->addItem(tr("Dzień"), int(report::Span::Day));
+    m_span->addItem(tr("Tydzień"), int(report::Span::Week));
+    m_span->addItem(tr("Miesiąc"), int(report::Span::Month));
     m_date = new QDateEdit(this);
     m_date->setObjectName(QStringLiteral("dateEdit"));
     m_date->setCalendarPopup(true);
@@ -96,23 +99,23 @@ void ReportWindow::buildControls()
     // not at every digit.
     m_date->setKeyboardTracking(false);
     m_date->setDisplayFormat(m_presenter.format().shortDateFormat());
-    QPushButton *previous = button(QStringLiteral("◀ Poprzedni"), "previousButton", this);
-    QPushButton *next = button(QStringLiteral("Następny ▶"), "nextButton", this);
-    QPushButton *today = button(QStringLiteral("Dziś"), "todayButton", this);
+    QPushButton *previous = button(tr("◀ Poprzedni"), "previousButton", this);
+    QPushButton *next = button(tr("Następny ▶"), "nextButton", this);
+    QPushButton *today = button(tr("Dziś"), "todayButton", this);
     // Alt+Left and Alt+Right, as a browser goes back and forth.
     previous->setShortcut(QKeySequence(QKeySequence::Back));
     next->setShortcut(QKeySequence(QKeySequence::Forward));
-    previous->setToolTip(QStringLiteral("Poprzedni okres (%1)")
-                             .arg(previous->shortcut().toString(QKeySequence::NativeText)));
-    next->setToolTip(QStringLiteral("Następny okres (%1)")
-                         .arg(next->shortcut().toString(QKeySequence::NativeText)));
+    previous->setToolTip(
+        tr("Poprzedni okres (%1)").arg(previous->shortcut().toString(QKeySequence::NativeText)));
+    next->setToolTip(
+        tr("Następny okres (%1)").arg(next->shortcut().toString(QKeySequence::NativeText)));
     m_location = new QComboBox(this);
     m_location->setObjectName(QStringLiteral("locationBox"));
     m_location->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    QPushButton *reread = button(QStringLiteral("Odśwież"), "refreshButton", this);
+    QPushButton *reread = button(tr("Odśwież"), "refreshButton", this);
 
     auto *choice = new QHBoxLayout;
-    choice->addWidget(new QLabel(QStringLiteral("Okres:"), this));
+    choice->addWidget(new QLabel(tr("Okres:"), this));
     choice->addWidget(m_span);
     choice->addSpacing(8);
     choice->addWidget(previous);
@@ -120,7 +123,7 @@ void ReportWindow::buildControls()
     choice->addWidget(next);
     choice->addWidget(today);
     choice->addSpacing(16);
-    choice->addWidget(new QLabel(QStringLiteral("Lokalizacja:"), this));
+    choice->addWidget(new QLabel(tr("Lokalizacja:"), this));
     choice->addWidget(m_location);
     choice->addStretch(1);
     choice->addWidget(reread);
@@ -130,7 +133,7 @@ void ReportWindow::buildControls()
     m_chartView->setObjectName(QStringLiteral("chartView"));
     m_chartView->setRenderHint(QPainter::Antialiasing);
     m_chartView->setMinimumSize(560, 340);
-    auto *figures = new QGroupBox(QStringLiteral("Podsumowanie"), this);
+    auto *figures = new QGroupBox(tr("Podsumowanie"), this);
     auto *form = new QFormLayout(figures);
     m_total = figure("totalLabel", figures);
     m_average = figure("averageLabel", figures);
@@ -140,12 +143,12 @@ void ReportWindow::buildControls()
     m_busiestDay = figure("busiestDayLabel", figures);
     m_notes = figure("notesLabel", figures);
     m_notes->setWordWrap(true);
-    form->addRow(QStringLiteral("Razem:"), m_total);
-    form->addRow(QStringLiteral("Średnio dziennie:"), m_average);
-    form->addRow(QStringLiteral("Poprzedni okres:"), m_earlierTotal);
-    form->addRow(QStringLiteral("Zmiana:"), m_change);
-    form->addRow(QStringLiteral("Najwięcej w godzinie:"), m_busiestHour);
-    form->addRow(QStringLiteral("Najwięcej w dniu:"), m_busiestDay);
+    form->addRow(tr("Razem:"), m_total);
+    form->addRow(tr("Średnio dziennie:"), m_average);
+    form->addRow(tr("Poprzedni okres:"), m_earlierTotal);
+    form->addRow(tr("Zmiana:"), m_change);
+    form->addRow(tr("Najwięcej w godzinie:"), m_busiestHour);
+    form->addRow(tr("Najwięcej w dniu:"), m_busiestDay);
     form->addRow(m_notes);
     figures->setMinimumWidth(290);
     figures->setMaximumWidth(360);
@@ -163,19 +166,33 @@ void ReportWindow::buildControls()
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setMinimumHeight(150);
-    QPushButton *csv = button(QStringLiteral("Tabela CSV…"), "csvButton", this);
-    QPushButton *xlsx = button(QStringLiteral("Tabela XLSX…"), "xlsxButton", this);
-    QPushButton *png = button(QStringLiteral("Wykres PNG…"), "pngButton", this);
-    QPushButton *svg = button(QStringLiteral("Wykres SVG…"), "svgButton", this);
-    QPushButton *close = button(QStringLiteral("Zamknij"), "closeButton", this);
+    QPushButton *csv = button(tr("Tabela CSV…"), "csvButton", this);
+    QPushButton *xlsx = button(tr("Tabela XLSX…"), "xlsxButton", this);
+    QPushButton *png = button(tr("Wykres PNG…"), "pngButton", this);
+    QPushButton *svg = button(tr("Wykres SVG…"), "svgButton", this);
+    QPushButton *pdf = button(tr("Raport PDF…"), "pdfButton", this);
+    QPushButton *close = button(tr("Zamknij"), "closeButton", this);
     auto *exports = new QVBoxLayout;
-    exports->addWidget(new QLabel(QStringLiteral("Zapisz:"), this));
-    for (QPushButton *b : {csv, xlsx, png, svg})
+    exports->addWidget(new QLabel(tr("Zapisz:"), this));
+    for (QPushButton *b : {csv, xlsx, png, svg, pdf})
         exports->addWidget(b);
     exports->addStretch(1);
     exports->addWidget(close);
+    // Persons by hour and weekday beside the bins, coloured as in the PDF.
+    m_hours = new QTableWidget(24, 7, this);
+    m_hours->setObjectName(QStringLiteral("hourTable"));
+    m_hours->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_hours->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_hours->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 4);
+    for (int h = 0; h < 24; ++h)
+        m_hours->setVerticalHeaderItem(
+            h, new QTableWidgetItem(QStringLiteral("%1:00").arg(h, 2, 10, QChar(u'0'))));
+    auto *tables = new QTabWidget(this);
+    tables->setObjectName(QStringLiteral("tableTabs"));
+    tables->addTab(m_table, tr("Tabela"));
+    tables->addTab(m_hours, tr("Godziny i dni tygodnia"));
     auto *lower = new QHBoxLayout;
-    lower->addWidget(m_table, 1);
+    lower->addWidget(tables, 1);
     lower->addLayout(exports);
 
     auto *all = new QVBoxLayout(this);
@@ -200,20 +217,24 @@ void ReportWindow::buildControls()
     connect(today, &QPushButton::clicked, this, [this] { m_presenter.goToToday(); });
     connect(reread, &QPushButton::clicked, this, [this] { m_presenter.reopen(); });
     connect(csv, &QPushButton::clicked, this, [this] {
-        exportWith(QStringLiteral("Zapisz tabelę jako CSV"), QStringLiteral(".csv"),
+        exportWith(tr("Zapisz tabelę jako CSV"), QStringLiteral(".csv"),
                    QStringLiteral("CSV (*.csv)"));
     });
     connect(xlsx, &QPushButton::clicked, this, [this] {
-        exportWith(QStringLiteral("Zapisz tabelę jako XLSX"), QStringLiteral(".xlsx"),
+        exportWith(tr("Zapisz tabelę jako XLSX"), QStringLiteral(".xlsx"),
                    QStringLiteral("Excel (*.xlsx)"));
     });
     connect(png, &QPushButton::clicked, this, [this] {
-        exportWith(QStringLiteral("Zapisz wykres jako PNG"), QStringLiteral(".png"),
+        exportWith(tr("Zapisz wykres jako PNG"), QStringLiteral(".png"),
                    QStringLiteral("PNG (*.png)"));
     });
     connect(svg, &QPushButton::clicked, this, [this] {
-        exportWith(QStringLiteral("Zapisz wykres jako SVG"), QStringLiteral(".svg"),
+        exportWith(tr("Zapisz wykres jako SVG"), QStringLiteral(".svg"),
                    QStringLiteral("SVG (*.svg)"));
+    });
+    connect(pdf, &QPushButton::clicked, this, [this] {
+        exportWith(tr("Zapisz raport jako PDF"), QStringLiteral(".pdf"),
+                   QStringLiteral("PDF (*.pdf)"));
     });
     connect(close, &QPushButton::clicked, this, &QWidget::close);
 }
@@ -281,7 +302,7 @@ void ReportWindow::showReport()
     showSelection();
     const report::Report &r = m_presenter.report();
     const RegionalFormat &format = m_presenter.format();
-    setWindowTitle(QStringLiteral("Raport ruchu osób – %1").arg(locationText(r.location)));
+    setWindowTitle(tr("Raport ruchu osób – %1").arg(locationText(r.location)));
 
     QChart *old = m_chartView->chart();
     m_chartView->setChart(reportchart::make(r));
@@ -302,6 +323,27 @@ void ReportWindow::showReport()
     m_busiestDay->setText(text(FigureId::BusiestDay));
     m_notes->setText(report::reportNotes(r).join(u'\n'));
     m_table->resizeColumnsToContents();
+    showHours(r);
+}
+
+void ReportWindow::showHours(const report::Report &r)
+{
+    qint64 most = 0;
+    for (const QList<qint64> &day : r.hourByWeekday)
+        for (const qint64 n : day)
+            most = std::max(most, n);
+    for (int d = 0; d < 7; ++d) {
+        m_hours->setHorizontalHeaderItem(d, new QTableWidgetItem(report::weekdayShortName(d + 1)));
+        for (int h = 0; h < 24; ++h) {
+            const qint64 n = r.hourByWeekday.value(d).value(h);
+            auto *item = new QTableWidgetItem(QString::number(n));
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            const QColor fill = reportchart::heatColour(n, most);
+            item->setBackground(fill);
+            item->setForeground(fill.lightness() < 140 ? QColor(Qt::white) : QColor(Qt::black));
+            m_hours->setItem(h, d, item);
+        }
+    }
 }
 
 QString ReportWindow::suggestedName(const QString &extension) const
@@ -310,7 +352,8 @@ QString ReportWindow::suggestedName(const QString &extension) const
     QString folder = m_saveFolder;
     if (folder.isEmpty())
         folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QDir(folder).filePath(QStringLiteral("raport_%1%2_%3%4")
+    return QDir(folder).filePath(tr("raport", "the start of a file name") +
+                                 QStringLiteral("_%1%2_%3%4")
                                      .arg(filenames::prefix(r.location), spanWord(r.span),
                                           r.first.toString(QStringLiteral("yyyyMMdd")), extension));
 }

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QSvgRenderer>
 #include <QTableView>
+#include <QTableWidget>
 #include <QXmlStreamReader>
 #include <QtTest>
 
@@ -295,6 +296,24 @@ void TestReportWindow::tableAndChartShowTheFiles()
     QCOMPARE(control<QLabel>(window, "totalLabel")->text(), QString::number(total));
     QVERIFY(!control<QLabel>(window, "changeLabel")->text().isEmpty());
     QVERIFY(control<QLabel>(window, "busiestHourLabel")->text().contains(QStringLiteral(":00–")));
+
+    // Hours by weekday: every person in a cell, the busiest cell the darkest.
+    auto *hours = control<QTableWidget>(window, "hourTable");
+    qint64 inCells = 0, most = -1;
+    int darkest = 256, busiestShade = 0;
+    for (int h = 0; h < hours->rowCount(); ++h)
+        for (int d = 0; d < hours->columnCount(); ++d) {
+            const qint64 n = hours->item(h, d)->text().toLongLong();
+            const int shade = hours->item(h, d)->background().color().lightness();
+            inCells += n;
+            darkest = std::min(darkest, shade);
+            if (n > most) {
+                most = n;
+                busiestShade = shade;
+            }
+        }
+    QCOMPARE(inCells, total);
+    QCOMPARE(busiestShade, darkest);
 }
 
 void TestReportWindow::choicesReadTheFilesAgain()
