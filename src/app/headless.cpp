@@ -52,7 +52,8 @@ int runHeadless(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     // Its own lines (the weekly report's) speak the program's language.
-    language::installTranslations(language::Texts::load().fromFile());
+    language::installTranslations(language::Texts::load().fromFile(), QLocale::system(),
+                                  language::Catalogues::Program);
     ShutdownSignals shutdown; // before start-up, so no signal is missed
     LineStream out(STDOUT_FILENO);
     LineStream err(STDERR_FILENO);

@@ -133,8 +133,9 @@ int runReportCommand(int argc, char **argv)
     }
 
     // The report speaks the program's language, as the window does; the
-    // command's own messages above and below stay English.
-    language::installTranslations(language::Texts::load().fromFile());
+    // command's own messages stay English (Qt's among them).
+    language::installTranslations(language::Texts::load().fromFile(), QLocale::system(),
+                                  language::Catalogues::Program);
     const RegionalFormat format = RegionalFormat::fromSystem();
     const report::ReportRequest request{
         folderPath, parser.isSet(location) ? parser.value(location) : settings.location,

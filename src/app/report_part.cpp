@@ -18,7 +18,9 @@ extern "C" Q_DECL_EXPORT void talvik90_open_report(MonitorWindows &windows)
     // window is made. (The piece has its own copy of the rule's state, so the
     // window's translators stay; the same texts twice do no harm.)
     static const bool translated =
-        (language::installTranslations(language::Texts::load().fromFile()), true);
+        (language::installTranslations(language::Texts::load().fromFile(), QLocale::system(),
+                                       language::Catalogues::Program),
+         true);
     Q_UNUSED(translated);
     windows.reportWindow().open();
 }

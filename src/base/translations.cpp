@@ -19,6 +19,12 @@ QList<QPointer<QTranslator>> &installed()
     return translators;
 }
 
+bool &decided()
+{
+    static bool once = false;
+    return once;
+}
+
 void install(const QLocale &locale, const QString &name, const QString &folder)
 {
     auto *translator = new QTranslator(QCoreApplication::instance());
@@ -42,8 +48,10 @@ QLocale::Language programLanguage(bool languageFile, const QLocale &userLocale)
                                                                      : QLocale::English;
 }
 
-QLocale::Language installTranslations(bool languageFile, const QLocale &userLocale)
+QLocale::Language installTranslations(bool languageFile, const QLocale &userLocale,
+                                      Catalogues catalogues)
 {
+    decided() = true;
     for (const QPointer<QTranslator> &translator : std::as_const(installed())) {
         if (translator) {
             QCoreApplication::removeTranslator(translator);
@@ -54,8 +62,9 @@ QLocale::Language installTranslations(bool languageFile, const QLocale &userLoca
     const QLocale::Language language = programLanguage(languageFile, userLocale);
     if (!QCoreApplication::instance())
         return language;
-    install(qtTextsLocale(languageFile, userLocale), QStringLiteral("qtbase"),
-            QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    if (catalogues == Catalogues::ProgramAndQt)
+        install(qtTextsLocale(languageFile, userLocale), QStringLiteral("qtbase"),
+                QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     // The source texts are Polish: only another language needs a catalogue.
     if (language != QLocale::Polish) {
         const QString folder = QStringLiteral(":/talvik90/i18n");
@@ -67,6 +76,11 @@ QLocale::Language installTranslations(bool languageFile, const QLocale &userLoca
         }
     }
     return language;
+}
+
+bool translationsInstalled()
+{
+    return decided();
 }
 
 } // namespace language

@@ -17,10 +17,19 @@ QLocale qtTextsLocale(bool languageFile, const QLocale &userLocale);
 // The language of the program's own translated texts: Polish or English.
 QLocale::Language programLanguage(bool languageFile, const QLocale &userLocale);
 
-// Installs into the application Qt's translations and every catalogue of the
-// program it holds (talvik90_*.qm under :/talvik90/i18n) for the texts in force,
-// in place of those this installed before; the program's language.
+// What to install: Qt's own texts only where a person sees Qt's buttons and
+// choosers (the window); the command line and the headless monitor keep
+// Qt's English messages inside their English lines.
+enum class Catalogues { ProgramAndQt, Program };
+
+// Installs into the application, for the texts in force, every catalogue of
+// the program it holds (talvik90_*.qm under :/talvik90/i18n) and, when asked,
+// Qt's own translations, in place of those this installed before; the
+// program's language.
 QLocale::Language installTranslations(bool languageFile,
-                                      const QLocale &userLocale = QLocale::system());
+                                      const QLocale &userLocale = QLocale::system(),
+                                      Catalogues catalogues = Catalogues::ProgramAndQt);
+// Whether installTranslations() has run (in this part of the program).
+bool translationsInstalled();
 
 } // namespace language

@@ -7,11 +7,10 @@
 
 void installPublishTexts()
 {
-    static bool installed = false;
-    if (installed || !QCoreApplication::instance())
+    // The program's one rule, unless the window's application (or a call
+    // before) has applied it already.
+    if (language::translationsInstalled() || !QCoreApplication::instance())
         return;
-    installed = true;
-    // The program's one rule; the window's application has applied it
-    // already, the headless monitor has not.
-    language::installTranslations(language::Texts::load().fromFile());
+    language::installTranslations(language::Texts::load().fromFile(), QLocale::system(),
+                                  language::Catalogues::Program);
 }
