@@ -3,6 +3,7 @@
 // built program writes it, as on a box; the clock is the test's.
 #include "monitor/weekly_report.h"
 #include "report/day_files.h"
+#include "support/program_run.h"
 #include "support/test_support.h"
 
 #include <QSignalSpy>
@@ -45,6 +46,7 @@ private slots:
     void dueWeek();
     void writesOnceAWeek();
     void failureIsLoggedAndTriedLater();
+    void headlessMonitorWritesItWithoutQtGui();
 };
 
 void TestWeeklyReport::initTestCase()
@@ -137,6 +139,47 @@ void TestWeeklyReport::failureIsLoggedAndTriedLater()
     weekly.recordWritten();
     QVERIFY(weekly.isWriting());
     QVERIFY(finished.wait(60000));
+}
+
+// The headless monitor on a box whose clock says Monday 00:06 (libfaketime
+// in the program only): the PDF appears, and the monitor itself never maps
+// Qt Gui for it.
+void TestWeeklyReport::headlessMonitorWritesItWithoutQtGui()
+{
+    ProgramRun run;
+    QVERIFY(QDir().mkpath(run.outFolder()));
+    for (QDate d = kMonday.addDays(-7); d < kMonday; d = d.addDays(1))
+        QVERIFY(dayfiles::write(run.outFolder(), QStringLiteral("Hala"), d,
+                                {QStringLiteral("10:00:00,5"), QStringLiteral("11:00:00,7")}));
+    const QString pdfs = run.path(QStringLiteral("reports"));
+    QVERIFY(QDir().mkpath(pdfs));
+    QVERIFY(run.startCounter({1, 1000, {}, 0}));
+    QVERIFY(
+        run.writeSettings({QStringLiteral("COM=") + run.counterLink(), QStringLiteral("Okres=1"),
+                           QStringLiteral("OkresJedn=0"), QStringLiteral("Lokalizacja=Hala"),
+                           QStringLiteral("Folder=") + run.outFolder(), QStringLiteral("[Report]"),
+                           QStringLiteral("WeeklyPdfFolder=") + pdfs}));
+    const QString clockFile = run.path(QStringLiteral("faketime"));
+    QFile clock(clockFile);
+    QVERIFY(clock.open(QIODevice::WriteOnly));
+    clock.write("@2026-12-14 00:06:00\n");
+    clock.close();
+    qputenv("LD_PRELOAD", "/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1");
+    qputenv("FAKETIME_TIMESTAMP_FILE", QFile::encodeName(clockFile));
+    qputenv("DONT_FAKE_MONOTONIC", "1");
+    const bool started = run.start({QStringLiteral("--headless")});
+    for (const char *name : {"LD_PRELOAD", "FAKETIME_TIMESTAMP_FILE", "DONT_FAKE_MONOTONIC"})
+        qunsetenv(name);
+    QVERIFY(started);
+
+    const QString path = WeeklyReport::fileName(pdfs, QStringLiteral("Hala"), QDate(2026, 12, 7));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path), 60000);
+    QVERIFY(ProgramRun::bytes(path).startsWith("%PDF-"));
+    const QByteArray maps = ProgramRun::bytes(QStringLiteral("/proc/%1/maps").arg(run.pid()));
+    QVERIFY(maps.contains("libQt6Core"));
+    QVERIFY(!maps.contains("libQt6Gui"));
+    QVERIFY(!maps.contains("libtalvik90-report"));
+    QCOMPARE(run.terminate(), 0);
 }
 
 QTEST_MAIN(TestWeeklyReport)
