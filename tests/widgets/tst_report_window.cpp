@@ -479,9 +479,12 @@ void TestReportWindow::exportsReadBack()
     QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
     QVERIFY(bars > 0);
     QVERIFY(QSvgRenderer(svg).isValid());
+    // The whole report as PDF; the extension added.
+    save("pdfButton", QStringLiteral("raport"));
+    QVERIFY(TempFolder::readBytes(f.path(QStringLiteral("raport.pdf"))).startsWith("%PDF-"));
     QVERIFY(errors.isEmpty());
     QCOMPARE(asked.at(asked.size() - 1),
-             QStringLiteral("raport_Wejście główne_tydzień_20261214.svg"));
+             QStringLiteral("raport_Wejście główne_tydzień_20261214.pdf"));
 }
 
 void TestReportWindow::exportFailureIsReported()
