@@ -4,6 +4,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <cmath>
+
 namespace report
 {
 
@@ -272,6 +275,25 @@ QString reportTitle(const Report &report, const RegionalFormat &format)
 QString hourByWeekdayTitle()
 {
     return ReportTexts::tr("Osoby według godziny i dnia tygodnia");
+}
+
+quint32 heatColour(qint64 persons, qint64 most)
+{
+    if (persons <= 0 || most <= 0)
+        return 0xffffff;
+    // A light step for the fewest, so that any traffic shows.
+    const double t = 0.12 + 0.88 * std::min(1.0, double(persons) / double(most));
+    const auto mix = [t](int deep) { return quint32(std::lround(255 + (deep - 255) * t)); };
+    return mix(0x1f) << 16 | mix(0x4e) << 8 | mix(0x8c);
+}
+
+bool darkHeat(quint32 colour)
+{
+    // Rec. 601 luma of the colour.
+    const int luma =
+        int(((colour >> 16) & 0xff) * 299 + ((colour >> 8) & 0xff) * 587 + (colour & 0xff) * 114) /
+        1000;
+    return luma < 140;
 }
 
 QString totalsText()

@@ -79,6 +79,12 @@ Figure figure(const QList<Figure> &figures, FigureId id);
 // Sheet and section titles shared by the exports.
 QString reportTitle(const Report &report, const RegionalFormat &format);
 QString hourByWeekdayTitle();
+// The heat scale of the hour x weekday tables, as 0xRRGGBB: white for no
+// persons, then from a light step for the fewest to dark blue for `most`.
+quint32 heatColour(qint64 persons, qint64 most);
+// Whether text on that colour is better white than black.
+bool darkHeat(quint32 colour);
+
 // The title of a totals row or column ("Razem").
 QString totalsText();
 

@@ -33,7 +33,6 @@ constexpr qreal kCellPadding = 4;
 const QColor kRule(0xbb, 0xbb, 0xbb);
 const QColor kHeader(0xee, 0xf1, 0xf5);
 const QColor kMarked(0xf0, 0xf0, 0xf0);
-const QColor kHeatMost(0x1f, 0x4e, 0x8c);
 
 QFont sized(qreal points, bool bold = false, bool italic = false)
 {
@@ -285,7 +284,8 @@ void hourByWeekdayBlock(Pages &pages, const report::Report &report, const Region
             const qint64 n = report.hourByWeekday.value(d).value(h);
             hourTotal += n;
             const QColor fill = heatColour(n, most);
-            Cell cell = number(n, locale, fill.lightness() < 140 ? Qt::white : Qt::black);
+            Cell cell =
+                number(n, locale, report::darkHeat(fill.rgb() & 0xffffff) ? Qt::white : Qt::black);
             cell.background = fill;
             cells.append(cell);
         }
@@ -306,15 +306,7 @@ void hourByWeekdayBlock(Pages &pages, const report::Report &report, const Region
 
 QColor heatColour(qint64 persons, qint64 most)
 {
-    if (persons <= 0 || most <= 0)
-        return Qt::white;
-    // A light step for the fewest, so that any traffic shows.
-    const qreal t = 0.12 + 0.88 * std::min<qreal>(1, qreal(persons) / qreal(most));
-    const auto mix = [t](int white, int deep) {
-        return int(std::lround(white + (deep - white) * t));
-    };
-    return QColor(mix(255, kHeatMost.red()), mix(255, kHeatMost.green()),
-                  mix(255, kHeatMost.blue()));
+    return QColor(QRgb(report::heatColour(persons, most)));
 }
 
 QByteArray pdf(const report::Report &report, const RegionalFormat &format)

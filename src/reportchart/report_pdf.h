@@ -17,8 +17,8 @@ namespace reportchart
 
 QByteArray pdf(const report::Report &report, const RegionalFormat &format);
 
-// The heat scale's colour of `persons` where `most` is the most of the table:
-// white for none, deepening to dark blue for the most.
+// The heat scale's colour of `persons` where `most` is the most of the table
+// (report::heatColour, the same in the window, the PDF, HTML and XLSX).
 QColor heatColour(qint64 persons, qint64 most);
 
 } // namespace reportchart

@@ -340,7 +340,8 @@ void ReportWindow::showHours(const report::Report &r)
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             const QColor fill = reportchart::heatColour(n, most);
             item->setBackground(fill);
-            item->setForeground(fill.lightness() < 140 ? QColor(Qt::white) : QColor(Qt::black));
+            item->setForeground(report::darkHeat(fill.rgb() & 0xffffff) ? QColor(Qt::white)
+                                                                        : QColor(Qt::black));
             m_hours->setItem(h, d, item);
         }
     }
