@@ -1,7 +1,6 @@
 #include "report_pdf.h"
 
 #include "base/regional_format.h"
-#include "report/report_export.h"
 #include "report/report_table.h"
 #include "reportchart/report_chart.h"
 
