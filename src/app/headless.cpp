@@ -4,9 +4,12 @@
 #include "app/parts.h"
 #include "base/clock.h"
 #include "base/environment.h"
+#include "base/language_file.h"
 #include "base/regional_format.h"
 #include "base/shutdown_signals.h"
+#include "base/translations.h"
 #include "monitor/monitor.h"
+#include "monitor/weekly_report.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -48,6 +51,9 @@ void HeadlessPrompts::fileError(const QString &caption, const QString &text)
 int runHeadless(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // Its own lines (the weekly report's) speak the program's language.
+    language::installTranslations(language::Texts::load().fromFile(), QLocale::system(),
+                                  language::Catalogues::Program);
     ShutdownSignals shutdown; // before start-up, so no signal is missed
     LineStream out(STDOUT_FILENO);
     LineStream err(STDERR_FILENO);
@@ -74,6 +80,10 @@ int runHeadless(int argc, char **argv)
                     err.writeLine((QStringLiteral("talvik90: ") + line).toLocal8Bit());
                 }));
     }
+
+    // [Report] WeeklyPdfFolder: last week's PDF every Monday, written by
+    // this program in a process of its own.
+    WeeklyReport weekly(monitor, clock);
 
     QObject::connect(&shutdown, &ShutdownSignals::requested, &app, [&] {
         monitor.close();

@@ -2,7 +2,9 @@
 
 #include "base/clock.h"
 #include "base/environment.h"
+#include "base/language_file.h"
 #include "base/regional_format.h"
+#include "base/translations.h"
 #include "monitor/monitor_texts.h"
 #include "recording/file_names.h"
 #include "report/report.h"
@@ -22,7 +24,7 @@ namespace
 
 const char kUsage[] =
     "Usage: talvik90 --report day|week|month|year [--date YYYY-MM-DD] [--location NAME]\n"
-    "                [--folder DIR] --output FILE.csv|.xlsx|.png|.svg|.html\n"
+    "                [--folder DIR] --output FILE.csv|.xlsx|.png|.svg|.html|.pdf\n"
     "       talvik90 --report range --from YYYY-MM-DD --to YYYY-MM-DD [...]\n"
     "Writes the traffic report of the daily files in the configured folder.\n"
     "  --date      a day of the span (default today); a week runs Monday to Sunday;\n"
@@ -141,7 +143,7 @@ int runReportCommand(int argc, char **argv)
         return fail(QStringLiteral("--output FILE is missing"), true);
     if (!reportchart::isReportFileKind(outputPath))
         return fail(QStringLiteral("cannot tell the form of \"%1\" by its extension: use .csv, "
-                                   ".xlsx, .png, .svg or .html")
+                                   ".xlsx, .png, .svg, .html or .pdf")
                         .arg(outputPath),
                     true);
 
@@ -172,6 +174,10 @@ int runReportCommand(int argc, char **argv)
         }
     }
 
+    // The report speaks the program's language, as the window does; the
+    // command's own messages stay English (Qt's among them).
+    language::installTranslations(language::Texts::load().fromFile(), QLocale::system(),
+                                  language::Catalogues::Program);
     const RegionalFormat format = RegionalFormat::fromSystem();
     report::ReportRequest request{
         folderPath, parser.isSet(location) ? parser.value(location) : settings.location,

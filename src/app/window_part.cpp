@@ -6,6 +6,7 @@
 #include "base/environment.h"
 #include "base/regional_format.h"
 #include "base/shutdown_signals.h"
+#include "monitor/weekly_report.h"
 #include "publish/publishing.h"
 #include "widgets/application.h"
 #include "widgets/message_box_prompts.h"
@@ -48,6 +49,9 @@ extern "C" Q_DECL_EXPORT int talvik90_window_main(int argc, char **argv)
         std::fprintf(stderr, "talvik90: %s\n", line.toLocal8Bit().constData());
     });
     windows.settingsDialog().attachPublishing(publishing);
+
+    // [Report] WeeklyPdfFolder: last week's PDF every Monday.
+    WeeklyReport weekly(windows.monitor(), clock);
 
     windows.mainWindow().show();
     const int code = app.exec();

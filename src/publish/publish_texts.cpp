@@ -1,21 +1,16 @@
 #include "publish_texts.h"
 
 #include "base/language_file.h"
+#include "base/translations.h"
 
 #include <QCoreApplication>
-#include <QLocale>
-#include <QTranslator>
 
 void installPublishTexts()
 {
-    static bool installed = false;
-    if (installed || !QCoreApplication::instance())
+    // The program's one rule, unless the window's application (or a call
+    // before) has applied it already.
+    if (language::translationsInstalled() || !QCoreApplication::instance())
         return;
-    installed = true;
-    if (!language::readFile())
-        return; // the Polish source texts
-    auto *translator = new QTranslator(QCoreApplication::instance());
-    if (translator->load(QLocale::system(), QStringLiteral("talvik90_publish"), QStringLiteral("_"),
-                         QStringLiteral(":/talvik90/i18n")))
-        QCoreApplication::installTranslator(translator);
+    language::installTranslations(language::Texts::load().fromFile(), QLocale::system(),
+                                  language::Catalogues::Program);
 }

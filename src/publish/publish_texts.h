@@ -1,7 +1,7 @@
 #pragma once
 
 // The texts of publishing (the event log lines, the settings page) are
-// Polish in the source; with a language file present they follow the
-// person's locale, as the windows' Qt texts do. Installs the translation
-// once; later calls do nothing.
+// Polish in the source; they follow the program's one language rule
+// (language::installTranslations). Installs the translations once; later
+// calls do nothing.
 void installPublishTexts();

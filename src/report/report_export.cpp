@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstring>
@@ -171,10 +172,20 @@ QByteArray html(const Report &report, const RegionalFormat &format, const QByteA
     for (int h = 0; h < 24; ++h)
         out += QStringLiteral("<th>%1</th>").arg(h, 2, 10, QChar(u'0'));
     out += QStringLiteral("</tr>\n");
+    qint64 most = 0;
+    for (const QList<qint64> &day : report.hourByWeekday)
+        for (const qint64 n : day)
+            most = std::max(most, n);
     for (qsizetype d = 0; d < report.hourByWeekday.size(); ++d) {
         out += QStringLiteral("<tr><th>") + e(weekdayName(int(d) + 1)) + QStringLiteral("</th>");
-        for (const qint64 n : report.hourByWeekday[d])
-            out += QStringLiteral("<td class=\"n\">%1</td>").arg(n);
+        // Coloured by the heat scale, as in the window and the PDF.
+        for (const qint64 n : report.hourByWeekday[d]) {
+            const quint32 colour = heatColour(n, most);
+            out += QStringLiteral("<td class=\"n\" style=\"background:#%1%2\">%3</td>")
+                       .arg(colour, 6, 16, QChar(u'0'))
+                       .arg(darkHeat(colour) ? QStringLiteral(";color:#fff") : QString())
+                       .arg(n);
+        }
         out += QStringLiteral("</tr>\n");
     }
     out += QStringLiteral("</table>\n</body>\n</html>\n");
@@ -269,6 +280,12 @@ bool writeXlsx(const Report &report, const RegionalFormat &format, const QString
         for (int h = 0; h < int(report.hourByWeekday[d].size()); ++h)
             number(grid, d + 1, h + 1, double(report.hourByWeekday[d][h]), wholeFormat);
     }
+    // The heat scale of the window and the PDF, as the reader's own colour scale.
+    lxw_conditional_format scale{};
+    scale.type = LXW_CONDITIONAL_2_COLOR_SCALE;
+    scale.min_color = heatColour(0, 1);
+    scale.max_color = heatColour(1, 1);
+    worksheet_conditional_format_range(grid, 1, 1, 7, 24, &scale);
     errno = 0;
     const lxw_error result = workbook_close(book);
     const int code = errno;

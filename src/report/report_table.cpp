@@ -5,6 +5,9 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cmath>
+
 namespace report
 {
 
@@ -46,6 +49,27 @@ QString weekdayName(int dayOfWeek)
         return ReportTexts::tr("sobota");
     case 7:
         return ReportTexts::tr("niedziela");
+    }
+    return {};
+}
+
+QString weekdayShortName(int dayOfWeek)
+{
+    switch (dayOfWeek) {
+    case 1:
+        return ReportTexts::tr("pon.");
+    case 2:
+        return ReportTexts::tr("wt.");
+    case 3:
+        return ReportTexts::tr("śr.");
+    case 4:
+        return ReportTexts::tr("czw.");
+    case 5:
+        return ReportTexts::tr("pt.");
+    case 6:
+        return ReportTexts::tr("sob.");
+    case 7:
+        return ReportTexts::tr("niedz.");
     }
     return {};
 }
@@ -329,6 +353,30 @@ QString reportTitle(const Report &report, const RegionalFormat &format)
 QString hourByWeekdayTitle()
 {
     return ReportTexts::tr("Osoby według godziny i dnia tygodnia");
+}
+
+quint32 heatColour(qint64 persons, qint64 most)
+{
+    if (persons <= 0 || most <= 0)
+        return 0xffffff;
+    // A light step for the fewest, so that any traffic shows.
+    const double t = 0.12 + 0.88 * std::min(1.0, double(persons) / double(most));
+    const auto mix = [t](int deep) { return quint32(std::lround(255 + (deep - 255) * t)); };
+    return mix(0x1f) << 16 | mix(0x4e) << 8 | mix(0x8c);
+}
+
+bool darkHeat(quint32 colour)
+{
+    // Rec. 601 luma of the colour.
+    const int luma =
+        int(((colour >> 16) & 0xff) * 299 + ((colour >> 8) & 0xff) * 587 + (colour & 0xff) * 114) /
+        1000;
+    return luma < 140;
+}
+
+QString totalsText()
+{
+    return ReportTexts::tr("Razem");
 }
 
 } // namespace report

@@ -17,6 +17,8 @@ namespace report
 // The names of the days and months, Monday = 1 and January = 1.
 QString weekdayName(int dayOfWeek);
 QString monthName(int month);
+// The short names of the days for narrow columns: "pon.", "wt.", ...
+QString weekdayShortName(int dayOfWeek);
 
 // "14.12.2026 (poniedziałek)", "07.12.2026 – 13.12.2026", "grudzień 2026",
 // the dates in the regional short format.
@@ -87,5 +89,13 @@ Figure figure(const QList<Figure> &figures, FigureId id);
 // Sheet and section titles shared by the exports.
 QString reportTitle(const Report &report, const RegionalFormat &format);
 QString hourByWeekdayTitle();
+// The heat scale of the hour x weekday tables, as 0xRRGGBB: white for no
+// persons, then from a light step for the fewest to dark blue for `most`.
+quint32 heatColour(qint64 persons, qint64 most);
+// Whether text on that colour is better white than black.
+bool darkHeat(quint32 colour);
+
+// The title of a totals row or column ("Razem").
+QString totalsText();
 
 } // namespace report

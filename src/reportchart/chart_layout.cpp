@@ -2,6 +2,7 @@
 
 #include "report/report_table.h"
 
+#include <QCoreApplication>
 #include <QSet>
 
 namespace reportchart
@@ -58,7 +59,11 @@ QList<Bar> barsOf(const QList<report::Bin> &bins, qreal gap)
 
 QStringList axisLabels(report::Span span, const QList<report::Bin> &bins)
 {
-    static const char *const shortDays[] = {"pn", "wt", "śr", "cz", "pt", "sb", "nd"};
+    static const char *const shortDays[] = {
+        QT_TRANSLATE_NOOP("ChartTexts", "pn"), QT_TRANSLATE_NOOP("ChartTexts", "wt"),
+        QT_TRANSLATE_NOOP("ChartTexts", "śr"), QT_TRANSLATE_NOOP("ChartTexts", "cz"),
+        QT_TRANSLATE_NOOP("ChartTexts", "pt"), QT_TRANSLATE_NOOP("ChartTexts", "sb"),
+        QT_TRANSLATE_NOOP("ChartTexts", "nd")};
     QStringList labels;
     QSet<QString> seen;
     for (const report::Bin &bin : bins) {
@@ -69,10 +74,11 @@ QStringList axisLabels(report::Span span, const QList<report::Bin> &bins)
             label = QString::number(bin.start.time().hour());
             break;
         case report::Span::Week:
-            label = QStringLiteral("%1 %2.%3")
-                        .arg(QString::fromUtf8(shortDays[day.dayOfWeek() - 1]))
-                        .arg(day.day())
-                        .arg(day.month());
+            label =
+                QStringLiteral("%1 %2.%3")
+                    .arg(QCoreApplication::translate("ChartTexts", shortDays[day.dayOfWeek() - 1]))
+                    .arg(day.day())
+                    .arg(day.month());
             break;
         case report::Span::Month:
             label = QString::number(day.day());

@@ -10,12 +10,14 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QCoreApplication>
+#include <QFontInfo>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QImage>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSvgGenerator>
 #include <QValueAxis>
 
@@ -108,8 +110,30 @@ bool hasApplication()
     return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
 }
 
-// Draws the chart at `size` into the painter's device, without a window.
-void paint(const report::Report &report, QSize size, QPainter &painter)
+// QSvgGenerator names the family asked for ("Sans Serif", a name only Qt
+// resolves), which a browser does not know and draws in its serif default:
+// the face Qt draws with here, then the generic family.
+QByteArray withGenericFamilies(const QByteArray &svg)
+{
+    static const QRegularExpression family(QStringLiteral("font-family=\"([^\"]*)\""));
+    QString text = QString::fromUtf8(svg);
+    QString out;
+    qsizetype from = 0;
+    for (QRegularExpressionMatchIterator it = family.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        QString face = QFontInfo(QFont(m.captured(1))).family();
+        face.remove(u'"').remove(u',');
+        out += QStringView(text).mid(from, m.capturedStart() - from);
+        out += QStringLiteral("font-family=\"%1, sans-serif\"").arg(face.toHtmlEscaped());
+        from = m.capturedEnd();
+    }
+    out += QStringView(text).mid(from);
+    return out.toUtf8();
+}
+
+} // namespace
+
+void draw(const report::Report &report, QPainter &painter, const QRectF &target, QSize size)
 {
     QGraphicsScene scene;
     QChart *chart = make(report);
@@ -120,10 +144,8 @@ void paint(const report::Report &report, QSize size, QPainter &painter)
         layout->activate();
     scene.setSceneRect(QRectF(QPointF(0, 0), QSizeF(size)));
     painter.setRenderHint(QPainter::Antialiasing);
-    scene.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)), scene.sceneRect());
+    scene.render(&painter, target, scene.sceneRect());
 }
-
-} // namespace
 
 QChart *make(const report::Report &report)
 {
@@ -262,13 +284,13 @@ QByteArray svg(const report::Report &report, QSize size)
     // Written in millimetres: at 96 dots an inch a browser shows `size` in pixels.
     generator.setResolution(96);
     generator.setViewBox(QRect(QPoint(0, 0), size));
-    generator.setTitle(QStringLiteral("Raport ruchu osób"));
+    generator.setTitle(ChartTexts::tr("Raport ruchu osób"));
     {
         QPainter painter(&generator);
         painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
-        paint(report, size, painter);
+        draw(report, painter, QRectF(QPointF(0, 0), QSizeF(size)), size);
     }
-    return buffer.data();
+    return withGenericFamilies(buffer.data());
 }
 
 QByteArray png(const report::Report &report, QSize size)
@@ -279,7 +301,7 @@ QByteArray png(const report::Report &report, QSize size)
     image.fill(Qt::white);
     {
         QPainter painter(&image);
-        paint(report, size, painter);
+        draw(report, painter, QRectF(QPointF(0, 0), QSizeF(size)), size);
     }
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);

@@ -8,6 +8,8 @@
 
 QT_BEGIN_NAMESPACE
 class QChart;
+class QPainter;
+class QRectF;
 QT_END_NAMESPACE
 
 // The traffic report's bar chart: the bins of the span, the same span earlier
@@ -19,6 +21,10 @@ namespace reportchart
 
 // A new chart of the report; the caller owns it.
 QChart *make(const report::Report &report);
+// The chart laid out at `size` and drawn into `target` of the painter's
+// device, scaled to fit, without a window.
+void draw(const report::Report &report, QPainter &painter, const QRectF &target,
+          QSize size = {1000, 600});
 // The chart drawn as SVG of that size in pixels.
 QByteArray svg(const report::Report &report, QSize size = {1000, 600});
 // The chart drawn as PNG of that size; empty when it cannot be drawn.

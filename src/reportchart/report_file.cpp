@@ -5,6 +5,7 @@
 #include "recording/file_names.h"
 #include "report/report_export.h"
 #include "reportchart/report_chart.h"
+#include "reportchart/report_pdf.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -71,7 +72,8 @@ std::optional<QString> ownFileRefusal(const report::Report &report, const QStrin
 QStringList reportFileKinds()
 {
     return {QStringLiteral("csv"), QStringLiteral("xlsx"), QStringLiteral("png"),
-            QStringLiteral("svg"), QStringLiteral("html"), QStringLiteral("htm")};
+            QStringLiteral("svg"), QStringLiteral("html"), QStringLiteral("htm"),
+            QStringLiteral("pdf")};
 }
 
 bool isReportFileKind(const QString &path)
@@ -104,6 +106,8 @@ bool writeReportFile(const report::Report &report, const RegionalFormat &format,
         bytes = svg(report, kChartSize);
     else if (kind == QStringLiteral("png"))
         bytes = png(report, kChartSize);
+    else if (kind == QStringLiteral("pdf"))
+        bytes = pdf(report, format);
     else {
         if (error)
             *error = QStringLiteral("unknown form \"%1\"").arg(kind);

@@ -13,7 +13,8 @@ class RegionalFormat;
 namespace reportchart
 {
 
-// The extensions understood, without the dot: csv, xlsx, png, svg, html, htm.
+// The extensions understood, without the dot: csv, xlsx, png, svg, html, htm,
+// pdf.
 QStringList reportFileKinds();
 // Whether `path`'s extension names one of them.
 bool isReportFileKind(const QString &path);

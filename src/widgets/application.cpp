@@ -2,8 +2,8 @@
 
 #include "base/app_info.h"
 #include "base/language_file.h"
+#include "base/translations.h"
 
-#include <QLibraryInfo>
 #include <QMessageBox>
 #include <exception>
 
@@ -15,20 +15,15 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 
 QLocale Application::qtTextsLocale(bool languageFile, const QLocale &userLocale)
 {
-    return languageFile ? userLocale : QLocale(QLocale::Polish, QLocale::Poland);
+    return language::qtTextsLocale(languageFile, userLocale);
 }
 
-bool Application::loadQtTexts()
+void Application::loadQtTexts()
 {
-    removeTranslator(&m_qtTexts);
     // The file is taken as the windows take it: one they cannot read leaves
     // the built-in texts.
     m_languageTexts = language::Texts::load();
-    const QLocale locale = qtTextsLocale(m_languageTexts.fromFile(), QLocale::system());
-    if (!m_qtTexts.load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        return false;
-    return installTranslator(&m_qtTexts);
+    language::installTranslations(m_languageTexts.fromFile());
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

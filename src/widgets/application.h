@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QLocale>
-#include <QTranslator>
 
 // The application object. An error that no handler caught (a settings file
 // that cannot be written) ends in the default error report: a box with the
@@ -25,15 +24,14 @@ public:
     // The language of Qt's own texts: Polish without a language file, the
     // user's locale with one.
     static QLocale qtTextsLocale(bool languageFile, const QLocale &userLocale);
-    // Loads Qt's translations for the texts in force now ("lang.dat" in the
-    // current directory or not), in place of those loaded before. False when
-    // Qt has none for that language (English, the C locale): Qt's own English.
-    bool loadQtTexts();
+    // Reads "lang.dat" in the current directory again and installs Qt's and
+    // the program's translations for the texts in force, in place of those
+    // loaded before (language::installTranslations, the one rule).
+    void loadQtTexts();
     // The language file as read at start (or by the last loadQtTexts()),
     // which every window takes its texts from.
     const language::Texts &languageTexts() const { return m_languageTexts; }
 
 private:
     language::Texts m_languageTexts;
-    QTranslator m_qtTexts;
 };

@@ -5,6 +5,7 @@
 #include "report/report_table.h"
 #include "reportchart/report_chart.h"
 #include "reportchart/report_file.h"
+#include "reportchart/report_pdf.h"
 #include "widgets/application.h"
 
 #include <QAreaSeries>
@@ -26,7 +27,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace
@@ -42,15 +45,15 @@ QString spanWord(report::Span span)
 {
     switch (span) {
     case report::Span::Day:
-        return QStringLiteral("dzień");
+        return ReportWindow::tr("dzień", "in a file name");
     case report::Span::Week:
-        return QStringLiteral("tydzień");
+        return ReportWindow::tr("tydzień", "in a file name");
     case report::Span::Month:
-        return QStringLiteral("miesiąc");
+        return ReportWindow::tr("miesiąc", "in a file name");
     case report::Span::Year:
-        return QStringLiteral("rok");
+        return ReportWindow::tr("rok", "in a file name");
     case report::Span::Range:
-        return QStringLiteral("okres");
+        return ReportWindow::tr("okres", "in a file name");
     }
     return {};
 }
@@ -82,7 +85,7 @@ QString legendHtml(const QChart *chart)
 
 QString locationText(const QString &location)
 {
-    return location.isEmpty() ? QStringLiteral("(bez nazwy)") : location;
+    return location.isEmpty() ? ReportWindow::tr("(bez nazwy)") : location;
 }
 
 QPushButton *button(const QString &text, const char *name, QWidget *parent)
@@ -109,7 +112,7 @@ ReportWindow::ReportWindow(const Clock &clock, const RegionalFormat &format, QWi
       m_reportError(Application::reportError)
 {
     setObjectName(QStringLiteral("reportWindow"));
-    setWindowTitle(QStringLiteral("Raport ruchu osób"));
+    setWindowTitle(tr("Raport ruchu osób"));
     resize(1100, 700);
     buildControls();
     connect(&m_presenter, &ReportPresenter::reportChanged, this, &ReportWindow::showReport);
@@ -120,9 +123,9 @@ void ReportWindow::buildControls()
     // The choice of span, day and location.
     m_span = new QComboBox(this);
     m_span->setObjectName(QStringLiteral("spanBox"));
-    m_span->addItem(QStringLiteral("Dzień"), int(report::Span::Day));
-    m_span->addItem(QStringLiteral("Tydzień"), int(report::Span::Week));
-    m_span->addItem(QStringLiteral("Miesiąc"), int(report::Span::Month));
+    m_span->addItem(tr("Dzień"), int(report::Span::Day));
+    m_span->addItem(tr("Tydzień"), int(report::Span::Week));
+    m_span->addItem(tr("Miesiąc"), int(report::Span::Month));
     m_span->addItem(tr("Rok"), int(report::Span::Year));
     m_span->addItem(tr("Zakres dat"), int(report::Span::Range));
     m_date = new QDateEdit(this);
@@ -138,24 +141,24 @@ void ReportWindow::buildControls()
     m_to->setKeyboardTracking(false);
     m_to->setDisplayFormat(m_presenter.format().shortDateFormat());
     m_toDash = new QLabel(QStringLiteral("–"), this);
-    QPushButton *previous = button(QStringLiteral("◀ Poprzedni"), "previousButton", this);
-    QPushButton *next = button(QStringLiteral("Następny ▶"), "nextButton", this);
+    QPushButton *previous = button(tr("◀ Poprzedni"), "previousButton", this);
+    QPushButton *next = button(tr("Następny ▶"), "nextButton", this);
     m_next = next;
-    QPushButton *today = button(QStringLiteral("Dziś"), "todayButton", this);
+    QPushButton *today = button(tr("Dziś"), "todayButton", this);
     // Alt+Left and Alt+Right, as a browser goes back and forth.
     previous->setShortcut(QKeySequence(QKeySequence::Back));
     next->setShortcut(QKeySequence(QKeySequence::Forward));
-    previous->setToolTip(QStringLiteral("Poprzedni okres (%1)")
-                             .arg(previous->shortcut().toString(QKeySequence::NativeText)));
-    next->setToolTip(QStringLiteral("Następny okres (%1)")
-                         .arg(next->shortcut().toString(QKeySequence::NativeText)));
+    previous->setToolTip(
+        tr("Poprzedni okres (%1)").arg(previous->shortcut().toString(QKeySequence::NativeText)));
+    next->setToolTip(
+        tr("Następny okres (%1)").arg(next->shortcut().toString(QKeySequence::NativeText)));
     m_location = new QComboBox(this);
     m_location->setObjectName(QStringLiteral("locationBox"));
     m_location->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    QPushButton *reread = button(QStringLiteral("Odśwież"), "refreshButton", this);
+    QPushButton *reread = button(tr("Odśwież"), "refreshButton", this);
 
     auto *choice = new QHBoxLayout;
-    choice->addWidget(new QLabel(QStringLiteral("Okres:"), this));
+    choice->addWidget(new QLabel(tr("Okres:"), this));
     choice->addWidget(m_span);
     choice->addSpacing(8);
     choice->addWidget(previous);
@@ -165,7 +168,7 @@ void ReportWindow::buildControls()
     choice->addWidget(next);
     choice->addWidget(today);
     choice->addSpacing(16);
-    choice->addWidget(new QLabel(QStringLiteral("Lokalizacja:"), this));
+    choice->addWidget(new QLabel(tr("Lokalizacja:"), this));
     choice->addWidget(m_location);
     choice->addStretch(1);
     choice->addWidget(reread);
@@ -179,7 +182,7 @@ void ReportWindow::buildControls()
     m_legend->setObjectName(QStringLiteral("legendLabel"));
     m_legend->setWordWrap(true);
     m_legend->setAlignment(Qt::AlignCenter);
-    auto *figures = new QGroupBox(QStringLiteral("Podsumowanie"), this);
+    auto *figures = new QGroupBox(tr("Podsumowanie"), this);
     auto *form = new QFormLayout(figures);
     m_total = figure("totalLabel", figures);
     m_average = figure("averageLabel", figures);
@@ -193,15 +196,15 @@ void ReportWindow::buildControls()
     for (QLabel *label : {m_total, m_average, m_today, m_earlierTotal, m_change, m_busiestHour,
                           m_busiestDay, m_notes})
         label->setWordWrap(true);
-    m_busiestHourName = new QLabel(QStringLiteral("Najwięcej w godzinie:"), figures);
+    m_busiestHourName = new QLabel(tr("Najwięcej w godzinie:"), figures);
     m_todayName = new QLabel(figures);
-    form->addRow(QStringLiteral("Razem:"), m_total);
-    form->addRow(QStringLiteral("Średnio dziennie:"), m_average);
+    form->addRow(tr("Razem:"), m_total);
+    form->addRow(tr("Średnio dziennie:"), m_average);
     form->addRow(m_todayName, m_today);
-    form->addRow(QStringLiteral("Poprzedni okres:"), m_earlierTotal);
-    form->addRow(QStringLiteral("Zmiana:"), m_change);
+    form->addRow(tr("Poprzedni okres:"), m_earlierTotal);
+    form->addRow(tr("Zmiana:"), m_change);
     form->addRow(m_busiestHourName, m_busiestHour);
-    form->addRow(QStringLiteral("Najwięcej w dniu:"), m_busiestDay);
+    form->addRow(tr("Najwięcej w dniu:"), m_busiestDay);
     form->addRow(m_notes);
     m_form = form;
     figures->setMinimumWidth(290);
@@ -223,19 +226,33 @@ void ReportWindow::buildControls()
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setMinimumHeight(120);
-    QPushButton *csv = button(QStringLiteral("Tabela CSV…"), "csvButton", this);
-    QPushButton *xlsx = button(QStringLiteral("Tabela XLSX…"), "xlsxButton", this);
-    QPushButton *png = button(QStringLiteral("Wykres PNG…"), "pngButton", this);
-    QPushButton *svg = button(QStringLiteral("Wykres SVG…"), "svgButton", this);
-    QPushButton *close = button(QStringLiteral("Zamknij"), "closeButton", this);
+    QPushButton *csv = button(tr("Tabela CSV…"), "csvButton", this);
+    QPushButton *xlsx = button(tr("Tabela XLSX…"), "xlsxButton", this);
+    QPushButton *png = button(tr("Wykres PNG…"), "pngButton", this);
+    QPushButton *svg = button(tr("Wykres SVG…"), "svgButton", this);
+    QPushButton *pdf = button(tr("Raport PDF…"), "pdfButton", this);
+    QPushButton *close = button(tr("Zamknij"), "closeButton", this);
     auto *exports = new QVBoxLayout;
-    exports->addWidget(new QLabel(QStringLiteral("Zapisz:"), this));
-    for (QPushButton *b : {csv, xlsx, png, svg})
+    exports->addWidget(new QLabel(tr("Zapisz:"), this));
+    for (QPushButton *b : {csv, xlsx, png, svg, pdf})
         exports->addWidget(b);
     exports->addStretch(1);
     exports->addWidget(close);
+    // Persons by hour and weekday beside the bins, coloured as in the PDF.
+    m_hours = new QTableWidget(24, 7, this);
+    m_hours->setObjectName(QStringLiteral("hourTable"));
+    m_hours->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_hours->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_hours->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 4);
+    for (int h = 0; h < 24; ++h)
+        m_hours->setVerticalHeaderItem(
+            h, new QTableWidgetItem(QStringLiteral("%1:00").arg(h, 2, 10, QChar(u'0'))));
+    auto *tables = new QTabWidget(this);
+    tables->setObjectName(QStringLiteral("tableTabs"));
+    tables->addTab(m_table, tr("Tabela"));
+    tables->addTab(m_hours, tr("Godziny i dni tygodnia"));
     auto *lower = new QHBoxLayout;
-    lower->addWidget(m_table, 1);
+    lower->addWidget(tables, 1);
     lower->addLayout(exports);
 
     auto *all = new QVBoxLayout(this);
@@ -269,20 +286,24 @@ void ReportWindow::buildControls()
     connect(today, &QPushButton::clicked, this, [this] { m_presenter.goToToday(); });
     connect(reread, &QPushButton::clicked, this, [this] { m_presenter.reopen(); });
     connect(csv, &QPushButton::clicked, this, [this] {
-        exportWith(QStringLiteral("Zapisz tabelę jako CSV"), QStringLiteral(".csv"),
+        exportWith(tr("Zapisz tabelę jako CSV"), QStringLiteral(".csv"),
                    QStringLiteral("CSV (*.csv)"));
     });
     connect(xlsx, &QPushButton::clicked, this, [this] {
-        exportWith(QStringLiteral("Zapisz tabelę jako XLSX"), QStringLiteral(".xlsx"),
+        exportWith(tr("Zapisz tabelę jako XLSX"), QStringLiteral(".xlsx"),
                    QStringLiteral("Excel (*.xlsx)"));
     });
     connect(png, &QPushButton::clicked, this, [this] {
-        exportWith(QStringLiteral("Zapisz wykres jako PNG"), QStringLiteral(".png"),
+        exportWith(tr("Zapisz wykres jako PNG"), QStringLiteral(".png"),
                    QStringLiteral("PNG (*.png)"));
     });
     connect(svg, &QPushButton::clicked, this, [this] {
-        exportWith(QStringLiteral("Zapisz wykres jako SVG"), QStringLiteral(".svg"),
+        exportWith(tr("Zapisz wykres jako SVG"), QStringLiteral(".svg"),
                    QStringLiteral("SVG (*.svg)"));
+    });
+    connect(pdf, &QPushButton::clicked, this, [this] {
+        exportWith(tr("Zapisz raport jako PDF"), QStringLiteral(".pdf"),
+                   QStringLiteral("PDF (*.pdf)"));
     });
     connect(close, &QPushButton::clicked, this, &QWidget::close);
 }
@@ -365,9 +386,9 @@ void ReportWindow::showReport()
     showSelection();
     const report::Report &r = m_presenter.report();
     const RegionalFormat &format = m_presenter.format();
-    setWindowTitle(
-        QStringLiteral("Raport ruchu osób – %1")
-            .arg(r.allLocations() ? tr("wszystkie lokalizacje") : locationText(r.location)));
+    setWindowTitle(tr("Raport ruchu osób – %1")
+                       .arg(r.allLocations() ? tr("wszystkie lokalizacje")
+                                             : locationText(r.location)));
 
     QChart *old = m_chartView->chart();
     QChart *chart = reportchart::make(r);
@@ -410,6 +431,28 @@ void ReportWindow::showReport()
             notes.append(f.name + QStringLiteral(" ") + f.text);
     m_notes->setText((notes + report::reportNotes(r)).join(u'\n'));
     m_table->resizeColumnsToContents();
+    showHours(r);
+}
+
+void ReportWindow::showHours(const report::Report &r)
+{
+    qint64 most = 0;
+    for (const QList<qint64> &day : r.hourByWeekday)
+        for (const qint64 n : day)
+            most = std::max(most, n);
+    for (int d = 0; d < 7; ++d) {
+        m_hours->setHorizontalHeaderItem(d, new QTableWidgetItem(report::weekdayShortName(d + 1)));
+        for (int h = 0; h < 24; ++h) {
+            const qint64 n = r.hourByWeekday.value(d).value(h);
+            auto *item = new QTableWidgetItem(QString::number(n));
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            const QColor fill = reportchart::heatColour(n, most);
+            item->setBackground(fill);
+            item->setForeground(report::darkHeat(fill.rgb() & 0xffffff) ? QColor(Qt::white)
+                                                                        : QColor(Qt::black));
+            m_hours->setItem(h, d, item);
+        }
+    }
 }
 
 QString ReportWindow::suggestedName(const QString &extension) const
@@ -420,7 +463,8 @@ QString ReportWindow::suggestedName(const QString &extension) const
         folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     // The date with dashes: "…_YYYYMMDD.csv" would be the name of a daily
     // file, which a report never replaces.
-    return QDir(folder).filePath(QStringLiteral("raport_%1%2_%3%4")
+    return QDir(folder).filePath(tr("raport", "the start of a file name") +
+                                 QStringLiteral("_%1%2_%3%4")
                                      .arg(filenames::prefix(r.location), spanWord(r.span),
                                           r.first.toString(QStringLiteral("yyyy-MM-dd")),
                                           extension));

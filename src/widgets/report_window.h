@@ -14,6 +14,7 @@ class QFormLayout;
 class QLabel;
 class QPushButton;
 class QTableView;
+class QTableWidget;
 
 // The traffic report: a day, week or month of one location as a chart beside
 // the same span earlier, its figures and the table of its bins, with exports.
@@ -57,6 +58,7 @@ private:
     void buildControls();
     void showReport();
     void showSelection();
+    void showHours(const report::Report &r);
     void exportWith(const QString &title, const QString &extension, const QString &filter);
     QString suggestedName(const QString &extension) const;
 
@@ -86,5 +88,6 @@ private:
     QLabel *m_busiestDay = nullptr;
     QLabel *m_notes = nullptr;
     QTableView *m_table = nullptr;
+    QTableWidget *m_hours = nullptr;
     bool m_showing = false; // the controls are being set from the presenter
 };

@@ -2,6 +2,7 @@
 // which line sets which of the monitor's texts.
 #include "base/language_file.h"
 #include "base/regular_file.h"
+#include "base/translations.h"
 #include "monitor/monitor_texts.h"
 #include "support/odd_files.h"
 #include "support/test_support.h"
@@ -77,6 +78,8 @@ private slots:
     void monitorTexts_data();
     void monitorTexts();
     void monitorTextsFromTheCurrentFolder();
+    void programLanguage_data();
+    void programLanguage();
 };
 
 void TestLanguageFile::splitLines_data()
@@ -243,6 +246,30 @@ void TestLanguageFile::monitorTextsFromTheCurrentFolder()
     QCOMPARE(texts.monthHeader, QStringLiteral("L24"));
     QCOMPARE(texts.linkRestored, QStringLiteral("Połączenie przywrócone"));
     QCOMPARE(texts.fileError, QStringLiteral("Błąd pliku"));
+}
+
+// The one rule for every translated text: Polish unless a language file is
+// in use under a locale other than Polish (the service's C.UTF-8 included).
+void TestLanguageFile::programLanguage_data()
+{
+    QTest::addColumn<bool>("languageFile");
+    QTest::addColumn<QString>("userLocale");
+    QTest::addColumn<bool>("english");
+    QTest::newRow("built-in texts, English user") << false << "en_GB" << false;
+    QTest::newRow("built-in texts, C") << false << "C" << false;
+    QTest::newRow("language file, C") << true << "C" << true;
+    QTest::newRow("language file, American user") << true << "en_US" << true;
+    QTest::newRow("language file, German user") << true << "de_DE" << true;
+    QTest::newRow("language file, Polish user") << true << "pl_PL" << false;
+}
+
+void TestLanguageFile::programLanguage()
+{
+    QFETCH(bool, languageFile);
+    QFETCH(QString, userLocale);
+    QFETCH(bool, english);
+    QCOMPARE(language::programLanguage(languageFile, QLocale(userLocale)),
+             english ? QLocale::English : QLocale::Polish);
 }
 
 QTEST_GUILESS_MAIN(TestLanguageFile)

@@ -21,6 +21,8 @@ private slots:
     void writesEachForm();
     void folderAndUnknownLocation();
     void runningSpanSaysSoFar();
+    void speaksTheProgramsLanguage_data();
+    void speaksTheProgramsLanguage();
     void refusesBadArguments_data();
     void refusesBadArguments();
     void keepsWhatItMayNotReplace_data();
@@ -78,6 +80,8 @@ void TestE2eReport::writesEachForm_data()
     QTest::newRow("html") << QStringLiteral("week.html") << QStringList()
                           << QByteArray("<!DOCTYPE html>")
                           << QByteArray("<div class=\"chart\">\n<svg");
+    QTest::newRow("pdf") << QStringLiteral("week.pdf") << QStringList() << QByteArray("%PDF-")
+                         << QByteArray("%%EOF");
 }
 
 void TestE2eReport::writesEachForm()
@@ -159,6 +163,49 @@ void TestE2eReport::runningSpanSaysSoFar()
     QVERIFY(bytes.contains("\r\nRazem w poprzednim okresie,3\r\n"));
     QVERIFY(bytes.contains("\r\nZmiana (%),66.7\r\n"));
     QVERIFY(bytes.contains(", do "));
+}
+
+// Polish without a language file; English beside the English one (the
+// tests run under C.UTF-8): the table, the figures and the chart.
+void TestE2eReport::speaksTheProgramsLanguage_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArrayList>("holds");
+    QTest::newRow("csv, built-in texts")
+        << false << QStringLiteral("w.csv")
+        << QByteArrayList{"Data,Godzina,Osoby", "\r\nRazem,49", "Średnio na dzień"};
+    QTest::newRow("csv, English lang.dat")
+        << true << QStringLiteral("w.csv")
+        << QByteArrayList{"Date,Hour,Persons", "\r\nTotal,49", "Daily average"};
+    QTest::newRow("html, built-in texts")
+        << false << QStringLiteral("w.html")
+        << QByteArrayList{"<html lang=\"pl\">", "<th>Osoby</th>", "ten okres", "śr 6.3"};
+    QTest::newRow("html, English lang.dat")
+        << true << QStringLiteral("w.html")
+        << QByteArrayList{"<html lang=\"en\">", "<th>Persons</th>", "this span", "Wed 6.3"};
+}
+
+void TestE2eReport::speaksTheProgramsLanguage()
+{
+    QFETCH(bool, english);
+    QFETCH(QString, file);
+    QFETCH(QByteArrayList, holds);
+    ProgramRun run;
+    QVERIFY(QDir().mkpath(run.outFolder()));
+    QVERIFY(run.writeSettings({QStringLiteral("Lokalizacja=Hala")}));
+    QVERIFY(writeWeek(run.outFolder()));
+    if (english)
+        QVERIFY(QFile::copy(qEnvironmentVariable("TALVIK90_TEST_DATA") +
+                                QStringLiteral("/../../packaging/en/lang.dat"),
+                            run.path(QStringLiteral("cwd/lang.dat"))));
+    const QString output = run.path(file);
+    QVERIFY(run.start({QStringLiteral("--report"), QStringLiteral("week"), QStringLiteral("--date"),
+                       QStringLiteral("2024-03-06"), QStringLiteral("--output"), output}));
+    QCOMPARE(run.exitCode(60000), 0);
+    const QByteArray bytes = ProgramRun::bytes(output);
+    for (const QByteArray &text : holds)
+        QVERIFY2(bytes.contains(text), text.constData());
 }
 
 void TestE2eReport::refusesBadArguments_data()

@@ -6,6 +6,7 @@
 #include "report/report.h"
 #include "report/report_export.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -122,6 +123,8 @@ void TestReportExport::xlsxReadsBack()
                                  "                key = sheet.title + '!' + c.coordinate\n"
                                  "                out[key] = c.value\n"
                                  "                out[key + '#'] = c.number_format\n"
+                                 "out['scale'] = [str(f.sqref) + ' ' + r.type for f in "
+                                 "book['Godziny i dni'].conditional_formatting for r in f.rules]\n"
                                  "print(json.dumps(out, default=str))\n"),
                   path});
     QVERIFY(python.waitForFinished(60000));
@@ -158,6 +161,8 @@ void TestReportExport::xlsxReadsBack()
     QCOMPARE(shape("Raport!B35"), QStringLiteral("+0.0%;-0.0%;0.0%"));
     QCOMPARE(cell("Godziny i dni!A3").toString(), QStringLiteral("wtorek"));
     QCOMPARE(cell("Godziny i dni!K3").toDouble(), 15.0);
+    // Coloured by the reader's own colour scale over the hours and days.
+    QCOMPARE(cell("scale").toArray().at(0).toString(), QStringLiteral("B2:Y8 colorScale"));
 
     QVERIFY(
         !report::writeXlsx(r, format, dir.filePath(QStringLiteral("no/such/folder.xlsx")), &error));
@@ -181,6 +186,10 @@ void TestReportExport::htmlHasTableAndChart()
     QVERIFY(!page.contains(QStringLiteral("<i>")));
     QVERIFY(page.contains(QStringLiteral("=Hala &quot;B&quot;, &lt;i&gt;&amp;")));
     QCOMPARE(page.count(QStringLiteral("<tr")), 1 + 24 + 1 + 8 + 10);
+    // The hour x weekday table on the heat scale: the busiest cell darkest
+    // (white text), an empty one white.
+    QVERIFY(page.contains(QStringLiteral("style=\"background:#1f4e8c;color:#fff\">15</td>")));
+    QVERIFY(page.contains(QStringLiteral("style=\"background:#ffffff\">0</td>")));
 }
 
 QTEST_GUILESS_MAIN(TestReportExport)

@@ -308,13 +308,25 @@ void TestReportChart::pictures()
     const QByteArray bytes = reportchart::svg(r, size);
     QXmlStreamReader xml(bytes);
     int barFills = 0;
+    QStringList families;
     while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement &&
-            xml.attributes().value(QStringLiteral("fill")) == QStringLiteral("#2f6db5"))
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.attributes().value(QStringLiteral("fill")) == QStringLiteral("#2f6db5"))
             ++barFills;
+        if (xml.attributes().hasAttribute(QStringLiteral("font-family")))
+            families.append(xml.attributes().value(QStringLiteral("font-family")).toString());
     }
     QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
     QVERIFY(barFills > 0);
+    // Every text names the face drawn here and then the generic family, so a
+    // browser without that face still draws a sans-serif one, never its serif
+    // default.
+    QVERIFY(!families.isEmpty());
+    for (const QString &family : families) {
+        QVERIFY2(family.endsWith(QStringLiteral(", sans-serif")), qPrintable(family));
+        QVERIFY2(!family.startsWith(QStringLiteral("Sans Serif")), qPrintable(family));
+    }
     QVERIFY(bytes.contains("Wejście główne"));
     QSvgRenderer renderer(bytes);
     QVERIFY(renderer.isValid());

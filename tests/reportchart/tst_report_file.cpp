@@ -68,6 +68,7 @@ void TestReportFile::everyFormReplacesTheOldFile_data()
     QTest::newRow("png") << "r.png" << QByteArray("\x89PNG\r\n\x1a\n");
     QTest::newRow("svg") << "r.svg" << QByteArray("<?xml");
     QTest::newRow("html") << "r.html" << QByteArray("<!DOCTYPE html>");
+    QTest::newRow("pdf") << "r.pdf" << QByteArray("%PDF-");
     QTest::newRow("upper-case extension") << "R.CSV" << QByteArray("\xEF\xBB\xBF");
 }
 

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QSvgRenderer>
 #include <QTableView>
+#include <QTableWidget>
 #include <QXmlStreamReader>
 #include <QtTest>
 
@@ -322,6 +323,24 @@ void TestReportWindow::tableAndChartShowTheFiles()
              QStringLiteral("%1 os.").arg(expectedDay(kEntrance, kNow.date())));
     QVERIFY(!control<QLabel>(window, "changeLabel")->text().isEmpty());
     QVERIFY(control<QLabel>(window, "busiestHourLabel")->text().contains(QStringLiteral(":00–")));
+
+    // Hours by weekday: every person in a cell, the busiest cell the darkest.
+    auto *hours = control<QTableWidget>(window, "hourTable");
+    qint64 inCells = 0, most = -1;
+    int darkest = 256, busiestShade = 0;
+    for (int h = 0; h < hours->rowCount(); ++h)
+        for (int d = 0; d < hours->columnCount(); ++d) {
+            const qint64 n = hours->item(h, d)->text().toLongLong();
+            const int shade = hours->item(h, d)->background().color().lightness();
+            inCells += n;
+            darkest = std::min(darkest, shade);
+            if (n > most) {
+                most = n;
+                busiestShade = shade;
+            }
+        }
+    QCOMPARE(inCells, total);
+    QCOMPARE(busiestShade, darkest);
 }
 
 void TestReportWindow::choicesReadTheFilesAgain()
@@ -536,9 +555,12 @@ void TestReportWindow::exportsReadBack()
     QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
     QVERIFY(bars > 0);
     QVERIFY(QSvgRenderer(svg).isValid());
+    // The whole report as PDF; the extension added.
+    save("pdfButton", QStringLiteral("raport"));
+    QVERIFY(TempFolder::readBytes(f.path(QStringLiteral("raport.pdf"))).startsWith("%PDF-"));
     QVERIFY(errors.isEmpty());
     QCOMPARE(asked.at(asked.size() - 1),
-             QStringLiteral("raport_Wejście główne_tydzień_2026-12-14.svg"));
+             QStringLiteral("raport_Wejście główne_tydzień_2026-12-14.pdf"));
 }
 
 void TestReportWindow::exportFailureIsReported()
