@@ -14,6 +14,7 @@
 
 class Monitor;
 class MonitorWindows;
+class Prompts;
 class RegionalFormat;
 
 namespace parts
@@ -36,11 +37,20 @@ class Publisher
 public:
     virtual ~Publisher() = default;
     virtual void finish(QDeadlineTimer deadline) = 0;
+    // The settings' "Publikowanie" page, where the window has one.
+    virtual void openPage() {}
 };
 using StartPublishing = Publisher *(*)(Monitor &monitor, const RegionalFormat &format,
                                        std::function<void(const QString &)> warn);
 inline constexpr char kPublishing[] = "libtalvik90-publishing.so";
 inline constexpr char kStartPublishing[] = "talvik90_start_publishing";
+
+// Publishing for the window, with its page in the settings dialog.
+using AttachPublishing = Publisher *(*)(MonitorWindows &windows, Prompts &prompts,
+                                        const RegionalFormat &format,
+                                        std::function<void(const QString &)> warn);
+inline constexpr char kPublishPage[] = "libtalvik90-publishpage.so";
+inline constexpr char kAttachPublishing[] = "talvik90_attach_publishing";
 
 // The entry `symbol` of the shared object `file`, loaded on the first call
 // and kept for the rest of the run; null after writing why to standard error.

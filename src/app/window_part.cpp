@@ -7,13 +7,13 @@
 #include "base/regional_format.h"
 #include "base/shutdown_signals.h"
 #include "monitor/weekly_report.h"
-#include "publish/publishing.h"
 #include "widgets/application.h"
 #include "widgets/message_box_prompts.h"
 #include "widgets/monitor_windows.h"
 #include "widgets/settings_dialog.h"
 
 #include <cstdio>
+#include <memory>
 
 extern "C" Q_DECL_EXPORT int talvik90_window_main(int argc, char **argv)
 {
@@ -43,18 +43,34 @@ extern "C" Q_DECL_EXPORT int talvik90_window_main(int argc, char **argv)
     });
 
     // [Mqtt] and [Http]: records, state and events to a broker, live status.
-    // Made also when neither is set: the settings' publishing page shows its
-    // status and starts it when OK sets it.
-    Publishing publishing(windows.monitor(), RegionalFormat::fromSystem(), [](const QString &line) {
-        std::fprintf(stderr, "talvik90: %s\n", line.toLocal8Bit().constData());
+    // Loaded at start when the settings ask for it, else when the settings'
+    // publishing page is first opened (it shows the status and starts
+    // publishing when its OK sets it).
+    const RegionalFormat format = RegionalFormat::fromSystem();
+    std::unique_ptr<parts::Publisher> publisher;
+    auto attachPublishing = [&]() -> parts::Publisher * {
+        if (!publisher) {
+            if (auto attach = reinterpret_cast<parts::AttachPublishing>(
+                    parts::entry(parts::kPublishPage, parts::kAttachPublishing)))
+                publisher.reset(attach(windows, prompts, format, [](const QString &line) {
+                    std::fprintf(stderr, "talvik90: %s\n", line.toLocal8Bit().constData());
+                }));
+        }
+        return publisher.get();
+    };
+    if (parts::publishingWanted(windows.monitor().settingsPath()))
+        attachPublishing();
+    windows.settingsDialog().setPublishingOpener([&] {
+        if (parts::Publisher *p = attachPublishing())
+            p->openPage();
     });
-    windows.settingsDialog().attachPublishing(publishing);
 
     // [Report] WeeklyPdfFolder: last week's PDF every Monday.
     WeeklyReport weekly(windows.monitor(), clock);
 
     windows.mainWindow().show();
     const int code = app.exec();
-    publishing.finish(QDeadlineTimer(1000));
+    if (publisher)
+        publisher->finish(QDeadlineTimer(1000));
     return code;
 }

@@ -7,6 +7,7 @@
 #include "monitor/prompts.h"
 #include "recording/file_names.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace
@@ -107,7 +108,10 @@ bool Monitor::start(const language::Texts &texts)
     m_log.flush();
     showCount();
     m_schedule.reset();
-    m_pollTimer.start();
+    // The first poll falls its interval after the program started: loading
+    // the window counts in it. The poll sets the interval again.
+    m_pollTimer.start(int(std::clamp<qint64>(kFirstPollIntervalMs - m_clock.msSinceProgramStart(),
+                                             0, kFirstPollIntervalMs)));
 
     m_poller.setPortName(m_settings.port);
     if (!m_settings.port.isEmpty())

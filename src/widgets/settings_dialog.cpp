@@ -5,19 +5,18 @@
 #include "link/port_list.h"
 #include "link/serial_line.h"
 #include "monitor/prompts.h"
-#include "publish/publishing.h"
 #include "settings/location_chars.h"
 #include "settings/profile_file.h"
 #include "widgets/count_faces.h"
 #include "widgets/count_font_dialog.h"
 #include "widgets/edit_limit.h"
 #include "widgets/port_combo_box.h"
-#include "widgets/publish_page.h"
 #include "widgets/window_placement.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QInputMethodEvent>
@@ -188,8 +187,10 @@ void SettingsDialog::createControls()
     m_folderButton = button(this, "Button1", QStringLiteral("..."), {419, 130, 21, 21});
     m_folderButton->setFont(shellFont);
     // The second page, beside OK and Cancel; off until publishing is there.
+    // The text is the page's own, translated with it.
     m_publishButton =
-        button(this, "btnPublikowanie", PublishPage::tr("Publikowanie…"), {337, 220, 103, 25});
+        button(this, "btnPublikowanie", QCoreApplication::translate("PublishPage", "Publikowanie…"),
+               {337, 220, 103, 25});
     m_publishButton->setEnabled(false);
 
     QWidget *order[] = {m_portList,   m_zeroButton,    m_fontButton,    m_fontList,
@@ -204,20 +205,16 @@ void SettingsDialog::createControls()
     connect(m_fontButton, &QPushButton::clicked, this, &SettingsDialog::chooseCountFont);
     connect(m_folderButton, &QPushButton::clicked, this, &SettingsDialog::chooseFolder);
     connect(m_zeroButton, &QPushButton::clicked, this, &SettingsDialog::askToZero);
+    connect(m_publishButton, &QPushButton::clicked, this, [this] {
+        if (m_openPublishing)
+            m_openPublishing();
+    });
 }
 
-void SettingsDialog::attachPublishing(Publishing &publishing)
+void SettingsDialog::setPublishingOpener(std::function<void()> open)
 {
-    m_publishPage = new PublishPage(publishing, m_prompts, this);
-    m_publishButton->setText(PublishPage::tr("Publikowanie…"));
-    m_publishButton->setEnabled(true);
-    connect(m_publishButton, &QPushButton::clicked, m_publishPage, &QDialog::exec);
-    // After the main window took the settings: publishing follows a new
-    // location at once.
-    connect(this, &SettingsDialog::settingsChosen, &publishing, [&publishing] {
-        if (publishing.location() != publishing.publishedLocation())
-            publishing.reload(QDeadlineTimer(1000));
-    });
+    m_openPublishing = std::move(open);
+    m_publishButton->setEnabled(bool(m_openPublishing));
 }
 
 void SettingsDialog::showTexts(const language::Texts &texts)

@@ -15,8 +15,6 @@
 
 class PortComboBox;
 class Prompts;
-class PublishPage;
-class Publishing;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -60,10 +58,10 @@ public:
     // The count display's font and colour, which the font dialog opens on.
     void showCountFont(const FontChoice &shown) { m_countFont = shown; }
 
-    // The "Publikowanie" page, opened by its button; a new location (the
-    // files' names, the records' field) reaches publishing after OK.
-    void attachPublishing(Publishing &publishing);
-    PublishPage *publishPage() const { return m_publishPage; }
+    // What the "Publikowanie…" button does: publishing and its page live in
+    // a piece of their own, loaded when they are first used. The button is
+    // off until this is set.
+    void setPublishingOpener(std::function<void()> open);
 
     // Whether a key typed into the location passes its filter.
     static bool locationKeyPasses(const QKeyEvent *event);
@@ -135,5 +133,5 @@ private:
     QLineEdit *m_folderEdit = nullptr;
     QPushButton *m_folderButton = nullptr;
     QPushButton *m_publishButton = nullptr;
-    PublishPage *m_publishPage = nullptr;
+    std::function<void()> m_openPublishing;
 };

@@ -63,6 +63,8 @@ class TestMonitor : public QObject
 private slots:
     void startWritesLocationAndStartLines_data();
     void startWritesLocationAndStartLines();
+    void firstPollCountsFromTheProgramStart_data();
+    void firstPollCountsFromTheProgramStart();
     void startLogsThePortState_data();
     void startLogsThePortState();
     void furtherStartsTheSameDayGetLetters();
@@ -280,6 +282,28 @@ void TestMonitor::failedFlushKeepsLinesForTheNext()
     QCOMPARE(TempFolder::readLines(m.files().logFile()),
              (QStringList{"", "2007-05-14 08:03:12 - Start", "Port nie jest wybrany",
                           "2007-05-14 08:04:00 - 0 - 0", "2007-05-14 08:05:00 - 0 - 0"}));
+}
+
+// Loading the window takes part of the first poll's 300 ms, never more.
+void TestMonitor::firstPollCountsFromTheProgramStart_data()
+{
+    QTest::addColumn<qint64>("sinceStartMs");
+    QTest::addColumn<int>("firstIntervalMs");
+    QTest::newRow("at once") << qint64(0) << 300;
+    QTest::newRow("a window that took 120 ms") << qint64(120) << 180;
+    QTest::newRow("slower than the interval") << qint64(450) << 0;
+}
+
+void TestMonitor::firstPollCountsFromTheProgramStart()
+{
+    QFETCH(qint64, sinceStartMs);
+    MonitorFixture f;
+    f.clock.setMsSinceProgramStart(sinceStartMs);
+    Monitor &m = f.start();
+    QTEST(m.pollIntervalMs(), "firstIntervalMs");
+    m.pollTick(); // no port: no answer, the interval of a silent counter
+    QVERIFY(f.waitUntilIdle());
+    QCOMPARE(m.pollIntervalMs(), 2000);
 }
 
 // A file error at every record (a full disk) must not hold off a poll slower

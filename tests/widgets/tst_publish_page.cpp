@@ -7,6 +7,7 @@
 #include "publish/publishing.h"
 #include "support/counter_fixture.h"
 #include "widgets/publish_page.h"
+#include "widgets/publish_settings.h"
 #include "widgets/windows_fixture.h"
 
 #include <QElapsedTimer>
@@ -69,7 +70,7 @@ void TestPublishPage::brokerEnteredAndApplied()
     QStringList warnings;
     Publishing publishing(f.monitor(), isoFormat(),
                           [&](const QString &line) { warnings.append(line); });
-    f.dialog().attachPublishing(publishing);
+    PublishPage *page = attachPublishPage(f.dialog(), publishing, f.prompts);
     QCOMPARE(publishing.status().state, PublishStatus::State::Off);
 
     const QString passwordFile = f.path(QStringLiteral("mqtt-password"));
@@ -80,8 +81,6 @@ void TestPublishPage::brokerEnteredAndApplied()
     }
     QVERIFY(::chmod(QFile::encodeName(passwordFile).constData(), 0600) == 0);
 
-    PublishPage *page = f.dialog().publishPage();
-    QVERIFY(page);
     page->show();
     auto *status = page->findChild<QLabel *>(QStringLiteral("lblMqttStatus"));
     auto *testResult = page->findChild<QLabel *>(QStringLiteral("lblMqttTest"));
