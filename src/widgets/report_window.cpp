@@ -386,9 +386,9 @@ void ReportWindow::showReport()
     showSelection();
     const report::Report &r = m_presenter.report();
     const RegionalFormat &format = m_presenter.format();
-    setWindowTitle(tr("Raport ruchu osób – %1")
-                       .arg(r.allLocations() ? tr("wszystkie lokalizacje")
-                                             : locationText(r.location)));
+    setWindowTitle(
+        tr("Raport ruchu osób – %1")
+            .arg(r.allLocations() ? tr("wszystkie lokalizacje") : locationText(r.location)));
 
     QChart *old = m_chartView->chart();
     QChart *chart = reportchart::make(r);

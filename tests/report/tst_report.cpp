@@ -204,7 +204,8 @@ void TestReport::strayRowsAreSkipped_data()
         << Span::Week << QDate(2024, 3, 6)
         << QStringList{"2024-03-03|2024-03-03,23:00:00,2,2,;2099-03-03,10:00:00,9,7,",
                        "2024-03-04|2024-03-04,09:00:00,5,5,", "2024-03-05|2024-03-05,09:00:00,7,7,"}
-        << qint64(12) << 2 << QStringList{} << true; // Sunday 23:00 to Monday 09:00
+        // Sunday 23:00 to Monday 09:00: shorter than its day's bin, no mark.
+        << qint64(12) << 2 << QStringList{} << false;
     // A row years earlier would make the next period stretch over the span.
     QTest::newRow("a row years earlier")
         << Span::Day << QDate(2024, 3, 5)

@@ -95,7 +95,7 @@ void TestReportPdf::opensWithEveryDayOnItsPages()
     const QString all = pageTexts.join(u'\n');
     QVERIFY(all.contains(report::reportTitle(r, format)));
     QVERIFY(all.contains(report::hourByWeekdayTitle()));
-    QVERIFY(all.contains(QStringLiteral("niepełne dane")));
+    QVERIFY(all.contains(QStringLiteral("bez połączenia")));
     const QString persons = report::tableTitles(r, format).value(2);
     for (QDate day = r.first; day <= r.last; day = day.addDays(1)) {
         const QString row = format.date(day) + u' ' + report::weekdayName(day.dayOfWeek());
