@@ -2,6 +2,14 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en">
 <context>
+    <name>SettingsDialog</name>
+    <message>
+        <location filename="../src/widgets/settings_dialog.cpp" line="190"/>
+        <source>Publikowanie…</source>
+        <translation>Publishing…</translation>
+    </message>
+</context>
+<context>
     <name>WeeklyReport</name>
     <message>
         <location filename="../src/monitor/weekly_report.cpp" line="100"/>

@@ -16,7 +16,6 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QInputMethodEvent>
@@ -187,10 +186,8 @@ void SettingsDialog::createControls()
     m_folderButton = button(this, "Button1", QStringLiteral("..."), {419, 130, 21, 21});
     m_folderButton->setFont(shellFont);
     // The second page, beside OK and Cancel; off until publishing is there.
-    // The text is the page's own, translated with it.
-    m_publishButton =
-        button(this, "btnPublikowanie", QCoreApplication::translate("PublishPage", "Publikowanie…"),
-               {337, 220, 103, 25});
+    // Translated with the monitor's texts: the page's own load with it.
+    m_publishButton = button(this, "btnPublikowanie", tr("Publikowanie…"), {337, 220, 103, 25});
     m_publishButton->setEnabled(false);
 
     QWidget *order[] = {m_portList,   m_zeroButton,    m_fontButton,    m_fontList,
