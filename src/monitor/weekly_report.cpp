@@ -120,9 +120,11 @@ void WeeklyReport::write(const QDate &monday, const QString &path)
         if (error == QProcess::FailedToStart)
             done(false, m_running->errorString());
     });
-    m_running->start(m_program,
-                     {QStringLiteral("--report"), QStringLiteral("week"), QStringLiteral("--date"),
-                      monday.toString(Qt::ISODate), QStringLiteral("--folder"), dataFolder,
-                      QStringLiteral("--location"), m_monitor.settings().location,
-                      QStringLiteral("--output"), path});
+    // Values joined to their options: a location or folder that begins with
+    // '-' stays a value.
+    m_running->start(m_program, {QStringLiteral("--report"), QStringLiteral("week"),
+                                 QStringLiteral("--date=") + monday.toString(Qt::ISODate),
+                                 QStringLiteral("--folder=") + dataFolder,
+                                 QStringLiteral("--location=") + m_monitor.settings().location,
+                                 QStringLiteral("--output=") + path});
 }
