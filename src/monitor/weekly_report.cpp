@@ -64,12 +64,19 @@ void WeeklyReport::recordWritten()
     const std::optional<QDate> week = dueWeek(now);
     if (!week || *week == m_done || (m_nextTry.isValid() && now < m_nextTry))
         return;
-    // Read at each due record: a folder set in the INI counts without a restart.
+    // A folder set in the INI counts without a restart; while it is off the
+    // file is read again only when it changed.
+    const QDateTime settingsTime = QFileInfo(m_monitor.settingsPath()).lastModified();
+    if (m_offAsOf.isValid() && settingsTime == m_offAsOf)
+        return;
     const QString folder = profile::readString(m_monitor.settingsPath(), QLatin1String(kSection),
                                                QLatin1String(kFolderKey), QString())
                                .trimmed();
-    if (folder.isEmpty())
+    if (folder.isEmpty()) {
+        m_offAsOf = settingsTime;
         return;
+    }
+    m_offAsOf = {};
     const QString path = fileName(folder, m_monitor.settings().location, *week);
     if (QFileInfo::exists(path)) {
         m_done = *week;

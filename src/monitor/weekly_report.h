@@ -56,4 +56,7 @@ private:
     QProcess *m_running = nullptr;
     QDate m_done;        // the week whose file is there
     QDateTime m_nextTry; // after a failure, not before
+    // The settings file's time when it last said 'off': read again only
+    // once it changed, not at every record.
+    QDateTime m_offAsOf;
 };

@@ -3,6 +3,7 @@
 // built program writes it, as on a box; the clock is the test's.
 #include "monitor/weekly_report.h"
 #include "report/day_files.h"
+#include "settings/profile_file.h"
 #include "support/program_run.h"
 #include "support/test_support.h"
 
@@ -45,6 +46,7 @@ private slots:
     void dueWeek_data();
     void dueWeek();
     void writesOnceAWeek();
+    void folderSetLaterCountsWithoutARestart();
     void failureIsLoggedAndTriedLater();
     void headlessMonitorWritesItWithoutQtGui();
 };
@@ -110,6 +112,35 @@ void TestWeeklyReport::writesOnceAWeek()
     again.recordWritten();
     QVERIFY(!again.isWriting());
     QCOMPARE(QDir(pdfs).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// Off at start, then set in the settings file while the monitor runs: the
+// next record writes the week (the file is read again only once it changed).
+void TestWeeklyReport::folderSetLaterCountsWithoutARestart()
+{
+    MonitorFixture f;
+    const QString pdfs = f.path(QStringLiteral("reports"));
+    QVERIFY(QDir().mkpath(pdfs));
+    Monitor &m = startMonitor(f, QString());
+    WeeklyReport weekly(m, f.clock, QStringLiteral(TALVIK90_BINARY));
+    QSignalSpy finished(&weekly, &WeeklyReport::finished);
+    f.clock.set(at(kMonday, 0, 6));
+    weekly.recordWritten();
+    QVERIFY(!weekly.isWriting());
+    weekly.recordWritten();
+    QVERIFY(!weekly.isWriting());
+
+    profile::writeString(m.settingsPath(), QStringLiteral("Report"),
+                         QStringLiteral("WeeklyPdfFolder"), pdfs);
+    QFile settings(m.settingsPath());
+    QVERIFY(settings.open(QIODevice::ReadWrite));
+    QVERIFY(settings.setFileTime(QDateTime::currentDateTime().addSecs(5),
+                                 QFileDevice::FileModificationTime));
+    settings.close();
+    weekly.recordWritten();
+    QVERIFY(weekly.isWriting());
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(finished.at(0).at(0).toBool(), true);
 }
 
 void TestWeeklyReport::failureIsLoggedAndTriedLater()
