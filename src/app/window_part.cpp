@@ -60,7 +60,7 @@ extern "C" Q_DECL_EXPORT int talvik90_window_main(int argc, char **argv)
     };
     if (parts::publishingWanted(windows.monitor().settingsPath()))
         attachPublishing();
-    windows.settingsDialog().setPublishingOpener([&] {
+    windows.setPublishingOpener([&] {
         if (parts::Publisher *p = attachPublishing())
             p->openPage();
     });

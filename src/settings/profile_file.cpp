@@ -5,7 +5,6 @@
 
 #include <QFileInfo>
 #include <QList>
-#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -43,23 +42,43 @@ WriteError::WriteError(const QString &path)
 
 std::optional<qint32> parseInteger(const QString &text)
 {
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+$"));
-    static const QRegularExpression hex(QStringLiteral("^([+-]?)(0[xX]|\\$)([0-9a-fA-F]{1,8})$"));
-    if (decimal.match(text).hasMatch()) {
+    // Plain character tests rather than a regular expression: this runs at
+    // every start, and compiling one maps the expression engine's code.
+    // Decimal: [+-]?[0-9]+. Hexadecimal: [+-]?(0x|0X|$) and one to eight digits.
+    qsizetype i = 0;
+    const bool negative = text.startsWith(u'-');
+    if (negative || text.startsWith(u'+'))
+        i = 1;
+    const auto allOf = [&](qsizetype from, auto pass) {
+        if (from >= text.size())
+            return false;
+        for (qsizetype k = from; k < text.size(); ++k) {
+            if (!pass(text.at(k).unicode()))
+                return false;
+        }
+        return true;
+    };
+    const auto decimal = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    const auto hex = [&](char16_t c) {
+        return decimal(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    };
+    if (allOf(i, decimal)) {
         bool ok = false;
         const qlonglong v = text.toLongLong(&ok);
         if (!ok || v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max())
             return std::nullopt;
         return qint32(v);
     }
-    const QRegularExpressionMatch m = hex.match(text);
-    if (m.hasMatch()) {
-        // Eight hexadecimal digits fill the 32 bits: $FFFFFFFF reads as -1.
-        const quint32 bits = m.captured(3).toUInt(nullptr, 16);
-        const qint32 v = qint32(bits);
-        return m.captured(1) == u"-" ? qint32(0u - bits) : v;
-    }
-    return std::nullopt;
+    qsizetype digits = -1;
+    if (text.mid(i, 2).compare(u"0x", Qt::CaseInsensitive) == 0)
+        digits = i + 2;
+    else if (text.mid(i, 1) == u"$")
+        digits = i + 1;
+    if (digits < 0 || text.size() - digits > 8 || !allOf(digits, hex))
+        return std::nullopt;
+    // Eight hexadecimal digits fill the 32 bits: $FFFFFFFF reads as -1.
+    const quint32 bits = text.mid(digits).toUInt(nullptr, 16);
+    return negative ? qint32(0u - bits) : qint32(bits);
 }
 
 std::optional<QString> valueIn(const QByteArray &content, const QString &section,

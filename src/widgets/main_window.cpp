@@ -131,17 +131,35 @@ MainWindow::~MainWindow()
     removeFonts();
 }
 
-void MainWindow::attach(Monitor &monitor, SettingsDialog &settings, AboutWindow &about)
+void MainWindow::attach(Monitor &monitor, std::function<SettingsDialog &()> settings,
+                        std::function<AboutWindow &()> about)
 {
     m_monitor = &monitor;
-    m_settings = &settings;
-    m_about = &about;
-    connect(&settings, &SettingsDialog::settingsChosen, this, &MainWindow::applySettings);
-    connect(&settings, &SettingsDialog::countFontChosen, this, &MainWindow::setCountFont);
-    connect(&settings, &SettingsDialog::zeroRequested, &monitor, &Monitor::zeroCounter);
-    settings.showPortStatus(monitor.portStatus());
+    m_makeSettings = std::move(settings);
+    m_makeAbout = std::move(about);
     showCountFace(monitor.settings().font);
     fitCount();
+}
+
+SettingsDialog &MainWindow::settingsDialog()
+{
+    if (!m_settings) {
+        SettingsDialog &settings = m_makeSettings();
+        m_settings = &settings;
+        connect(&settings, &SettingsDialog::settingsChosen, this, &MainWindow::applySettings);
+        connect(&settings, &SettingsDialog::countFontChosen, this, &MainWindow::setCountFont);
+        connect(&settings, &SettingsDialog::zeroRequested, m_monitor, &Monitor::zeroCounter);
+        settings.showPortStatus(m_monitor->portStatus());
+        settings.showCountFont({m_count->font(), m_count->palette().color(QPalette::WindowText)});
+    }
+    return *m_settings;
+}
+
+AboutWindow &MainWindow::aboutWindow()
+{
+    if (!m_about)
+        m_about = &m_makeAbout();
+    return *m_about;
 }
 
 void MainWindow::setReportOpener(std::function<void()> open)
@@ -252,12 +270,13 @@ void MainWindow::bringToFront()
 
 void MainWindow::openSettings()
 {
-    if (!m_settings || !m_monitor)
+    if (!m_makeSettings || !m_monitor)
         return;
-    m_settings->setSettingsInForce(m_monitor->settings());
+    SettingsDialog &settings = settingsDialog();
+    settings.setSettingsInForce(m_monitor->settings());
     // The poll tick may have reopened a lost port since the dialog last showed.
-    m_settings->showPortStatus(m_monitor->portStatus());
-    m_settings->exec();
+    settings.showPortStatus(m_monitor->portStatus());
+    settings.exec();
 }
 
 void MainWindow::applySettings(const Settings &settings)
@@ -305,8 +324,8 @@ void MainWindow::fitCount()
 
 void MainWindow::openAbout()
 {
-    if (m_about)
-        m_about->exec();
+    if (m_makeAbout)
+        aboutWindow().exec();
 }
 
 void MainWindow::openReport()

@@ -27,8 +27,14 @@ public:
                         const language::Texts &texts = language::Texts::load());
     ~MainWindow() override;
 
-    // The monitor it shows and the dialogs its buttons open.
-    void attach(Monitor &monitor, SettingsDialog &settings, AboutWindow &about);
+    // The monitor it shows and where the dialogs its buttons open come
+    // from: each is asked for once, when first needed, so that a window left
+    // running never holds (nor maps the code of) dialogs nobody opened.
+    void attach(Monitor &monitor, std::function<SettingsDialog &()> settings,
+                std::function<AboutWindow &()> about);
+    // The settings dialog, made and wired on the first call.
+    SettingsDialog &settingsDialog();
+    AboutWindow &aboutWindow();
     // What its "Raport" button does: open the traffic report.
     void setReportOpener(std::function<void()> open);
     // Closes as after a Yes to the close question, without asking.
@@ -65,8 +71,10 @@ private:
     void removeFonts();
 
     Monitor *m_monitor = nullptr;
-    SettingsDialog *m_settings = nullptr;
-    AboutWindow *m_about = nullptr;
+    std::function<SettingsDialog &()> m_makeSettings;
+    std::function<AboutWindow &()> m_makeAbout;
+    SettingsDialog *m_settings = nullptr; // once made
+    AboutWindow *m_about = nullptr;       // once made
     std::function<void()> m_openReport;
     std::function<void(const QString &)> m_reportError;
 

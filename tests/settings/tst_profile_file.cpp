@@ -120,6 +120,13 @@ void TestProfileFile::parseInteger_data()
     QTest::newRow("inner blank") << "1 2" << false << 0;
     QTest::newRow("beyond 32 bits") << "2147483648" << false << 0;
     QTest::newRow("bare prefix") << "0x" << false << 0;
+    QTest::newRow("bare dollar") << "$" << false << 0;
+    QTest::newRow("sign alone") << "-" << false << 0;
+    QTest::newRow("negative hex") << "-$10" << true << -16;
+    QTest::newRow("signed 0x") << "+0x10" << true << 16;
+    QTest::newRow("nine hex digits") << "$123456789" << false << 0;
+    QTest::newRow("hex digit after decimal prefix") << "1f" << false << 0;
+    QTest::newRow("digits of another script") << QStringLiteral("\u0663") << false << 0;
 }
 
 void TestProfileFile::parseInteger()

@@ -29,6 +29,7 @@ private slots:
     void locationChange_data();
     void locationChange();
     void aboutButtonShowsTheAboutWindow();
+    void dialogsAreMadeWhenFirstOpened();
     void logKeepsTheLast201Lines_data();
     void logKeepsTheLast201Lines();
     void logShowsTheBeginningsOfItsLines();
@@ -198,6 +199,27 @@ void TestMainWindow::aboutButtonShowsTheAboutWindow()
     QVERIFY(shown);
     QVERIFY(!about.isVisible());
     QCOMPARE(log->toPlainText(), logBefore);
+}
+
+void TestMainWindow::dialogsAreMadeWhenFirstOpened()
+{
+    // A window left running for months holds no dialog nobody opened.
+    WindowsFixture f;
+    f.start();
+    QVERIFY(!f.mainWindow().findChild<AboutWindow *>());
+    QVERIFY(!f.mainWindow().findChild<SettingsDialog *>());
+    bool aboutShown = false;
+    QTimer::singleShot(0, &f.mainWindow(), [&] {
+        auto *about = qobject_cast<AboutWindow *>(QApplication::activeModalWidget());
+        aboutShown = about != nullptr;
+        if (about)
+            about->reject();
+    });
+    QTest::mouseClick(f.mainControl<QPushButton>("btnInfo"), Qt::LeftButton);
+    QVERIFY(aboutShown);
+    QVERIFY(!f.mainWindow().findChild<SettingsDialog *>());
+    QVERIFY(f.withSettingsOpen([&] { f.clickInDialog("btnOK"); }));
+    QCOMPARE(f.mainWindow().findChildren<SettingsDialog *>().size(), 1);
 }
 
 void TestMainWindow::logKeepsTheLast201Lines_data()
