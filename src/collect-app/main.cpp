@@ -31,7 +31,7 @@ Settings file (INI, UTF-8), every key optional:
              Keepalive=30  SessionExpiry=604800 (s the broker keeps our messages)
   [Database] Connection=dbname=talvik90 (libpq connection string; passwords
              from passfile=... or PGPASSFILE, never in this file)
-  [Batch]    Size=1000 (messages per transaction)  DelayMs=200 (longest wait)
+  [Batch]    Size=5000 (messages per transaction)  DelayMs=200 (longest wait)
   [Alarms]   Enabled=true  OfflinePeriods=3  LinkDownMinutes=5
              PhotocellPeriods=3  NoPersonsMinutes=60
   [OpeningHours]  <counter>=mon-fri 08:00-18:00; sat 09:00-13:00

@@ -35,7 +35,7 @@ struct CollectSettings {
     // [Database]
     QString database = QStringLiteral("dbname=talvik90");
     // [Batch]
-    int batchSize = 1000;
+    int batchSize = 5000; // a backlog drains in fewer commits; DelayMs bounds a lone message
     int batchDelayMs = 200;
     // [Limits] counters kept: new ids past it are refused
     int maxCounters = 1000;

@@ -36,7 +36,7 @@ private slots:
             &errors);
         QCOMPARE(s.brokerPort, 8883);
         QCOMPARE(s.shareGroup, QStringLiteral("collect"));
-        QCOMPARE(s.batchSize, 1000); // 0 refused, the default kept
+        QCOMPARE(s.batchSize, 5000); // 0 refused, the default kept
         QCOMPARE(s.thresholds.linkDownMinutes, 9);
         QCOMPARE(s.thresholds.offlinePeriods, 3);
         QVERIFY(s.openingHours.contains(QStringLiteral("bldA-door1")));
