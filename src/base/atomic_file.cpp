@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,18 +93,30 @@ bool syncFolder(const QString &folder, QString *error)
     return synced || fail(error, systemError(QStringLiteral("cannot sync the folder"), code));
 }
 
-// Moves a finished temporary file over the target and syncs the folder.
-bool commit(const QString &temporary, const QString &target, QString *error)
+// The permissions of the file replaced, which the new one keeps.
+std::optional<mode_t> modeOf(const QString &target)
+{
+    struct stat old {
+    };
+    if (::stat(QFile::encodeName(target).constData(), &old) != 0)
+        return std::nullopt;
+    return old.st_mode & 07777;
+}
+
+// Moves a finished temporary file over the target and syncs the folder. A
+// file its writer has not synced (with the target's permissions) is given
+// them and synced here.
+bool commit(const QString &temporary, const QString &target, bool writerSynced, QString *error)
 {
     const QByteArray from = QFile::encodeName(temporary);
     const QByteArray to = QFile::encodeName(target);
-    struct stat old {
-    };
-    // The replaced file keeps its permissions.
-    if (::stat(to.constData(), &old) == 0 && ::chmod(from.constData(), old.st_mode & 07777) != 0)
-        return fail(error, systemError(QStringLiteral("cannot set the permissions"), errno));
-    if (!syncFile(from, error))
-        return false;
+    if (!writerSynced) {
+        const std::optional<mode_t> mode = modeOf(target);
+        if (mode && ::chmod(from.constData(), *mode) != 0)
+            return fail(error, systemError(QStringLiteral("cannot set the permissions"), errno));
+        if (!syncFile(from, error))
+            return false;
+    }
     if (::rename(from.constData(), to.constData()) != 0)
         return fail(error, systemError(QStringLiteral("cannot replace the file"), errno));
     return syncFolder(QFileInfo(target).absolutePath(), error);
@@ -121,17 +134,52 @@ bool checkTarget(const QString &target, QString *error)
     return true;
 }
 
+// `write` makes the temporary file; `writerSyncs`: it also gives it the
+// target's permissions (handed to it) and syncs it, so it is synced once.
+using Writer =
+    std::function<bool(const QString &temporary, std::optional<mode_t> targetMode, QString *error)>;
+bool replaceWith(const QString &path, const Writer &write, bool writerSyncs, QString *error)
+{
+    if (path.isEmpty())
+        return fail(error, QStringLiteral("no file name"));
+    QString target;
+    if (!targetOf(path, &target, error) || !checkTarget(target, error))
+        return false;
+    const QString temporary = temporaryName(target);
+    QString why;
+    bool ok = write(temporary, writerSyncs ? modeOf(target) : std::nullopt, &why);
+    if (!ok && why.isEmpty())
+        why = QStringLiteral("cannot write");
+    if (ok && !QFileInfo(temporary).isFile()) {
+        ok = false;
+        why = QStringLiteral("nothing was written");
+    }
+    if (ok)
+        ok = commit(temporary, target, writerSyncs, &why);
+    if (!ok) {
+        QFile::remove(temporary);
+        return fail(error, why);
+    }
+    return true;
+}
+
 } // namespace
 
 bool replace(const QString &path, const QByteArray &bytes, QString *error)
 {
-    return replaceVia(
+    return replaceWith(
         path,
-        [&bytes](const QString &temporary, QString *why) {
+        [&bytes](const QString &temporary, std::optional<mode_t> mode, QString *why) {
             const QByteArray name = QFile::encodeName(temporary);
             const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd < 0)
                 return fail(why, systemError(QStringLiteral("cannot create"), errno));
+            // The mode before the sync: one sync makes both durable.
+            if (mode && ::fchmod(fd, *mode) != 0) {
+                const int code = errno;
+                ::close(fd);
+                return fail(why, systemError(QStringLiteral("cannot set the permissions"), code));
+            }
             // A short write can pass for a success: every byte is checked.
             qsizetype done = 0;
             while (done < bytes.size()) {
@@ -158,32 +206,17 @@ bool replace(const QString &path, const QByteArray &bytes, QString *error)
                 return fail(why, systemError(QStringLiteral("cannot write"), errno));
             return true;
         },
-        error);
+        true, error);
 }
 
 bool replaceVia(const QString &path, const PathWriter &write, QString *error)
 {
-    if (path.isEmpty())
-        return fail(error, QStringLiteral("no file name"));
-    QString target;
-    if (!targetOf(path, &target, error) || !checkTarget(target, error))
-        return false;
-    const QString temporary = temporaryName(target);
-    QString why;
-    bool ok = write(temporary, &why);
-    if (!ok && why.isEmpty())
-        why = QStringLiteral("cannot write");
-    if (ok && !QFileInfo(temporary).isFile()) {
-        ok = false;
-        why = QStringLiteral("nothing was written");
-    }
-    if (ok)
-        ok = commit(temporary, target, &why);
-    if (!ok) {
-        QFile::remove(temporary);
-        return fail(error, why);
-    }
-    return true;
+    return replaceWith(
+        path,
+        [&write](const QString &temporary, std::optional<mode_t>, QString *why) {
+            return write(temporary, why);
+        },
+        false, error);
 }
 
 } // namespace atomicfile
