@@ -1,11 +1,15 @@
 #include "log_view.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPixmap>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QSet>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QStyleOptionSlider>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -15,6 +19,66 @@ namespace
 // Lines kept shaped beyond those of the last paint: a few screens.
 constexpr qsizetype kKeptLines = 256;
 
+// The scroll bar's groove, drawn once and copied from then on, in bands. Fusion
+// fills it with a gradient of one span a pixel row, and Qt's raster engine
+// (6.4) hands a fill of 96 spans or more to its thread pool: a hand-over and
+// a pool thread woken at every repaint, which is every line while the log
+// fills. The groove looks the same until the bar's size, state or palette
+// changes, and a copy of fewer rows stays on the painting thread.
+class GrooveCacheStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
+                            QPainter *painter, const QWidget *widget) const override
+    {
+        const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option);
+        if (control != CC_ScrollBar || !bar || !(bar->subControls & SC_ScrollBarGroove)) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        const qreal ratio = painter->device()->devicePixelRatioF();
+        const Key key{bar->rect.size(), bar->state.toInt(), bar->activeSubControls.toInt(),
+                      bar->palette.cacheKey(), ratio};
+        if (m_groove.isNull() || !(key == m_key)) {
+            QStyleOptionSlider groove = *bar;
+            groove.rect = QRect(QPoint(), bar->rect.size());
+            groove.subControls = SC_ScrollBarGroove;
+            QPixmap pixmap(bar->rect.size() * ratio);
+            pixmap.setDevicePixelRatio(ratio);
+            pixmap.fill(Qt::transparent);
+            QPainter pixmapPainter(&pixmap);
+            QProxyStyle::drawComplexControl(control, &groove, &pixmapPainter, widget);
+            m_groove = pixmap;
+            m_key = key;
+        }
+        constexpr int kBandRows = 64;
+        const int width = bar->rect.width();
+        const int height = bar->rect.height();
+        for (int y = 0; y < height; y += kBandRows) {
+            const int rows = qMin(kBandRows, height - y);
+            painter->drawPixmap(QPointF(bar->rect.left(), bar->rect.top() + y), m_groove,
+                                QRectF(0, y * ratio, width * ratio, rows * ratio));
+        }
+        QStyleOptionSlider rest = *bar;
+        rest.subControls &= ~SC_ScrollBarGroove;
+        QProxyStyle::drawComplexControl(control, &rest, painter, widget);
+    }
+
+private:
+    struct Key {
+        QSize size;
+        uint state = 0;
+        uint active = 0;
+        qint64 palette = 0;
+        qreal ratio = 0;
+        bool operator==(const Key &) const = default;
+    };
+    mutable Key m_key;
+    mutable QPixmap m_groove;
+};
+
 // A scroll bar that repaints when its slider's pixels or its arrows' states
 // change, not for every change of its range or value: an appended line with
 // the oldest taken off moves both and back within one event, and a slider
@@ -23,7 +87,19 @@ constexpr qsizetype kKeptLines = 256;
 class LogScrollBar : public QScrollBar
 {
 public:
-    using QScrollBar::QScrollBar;
+    LogScrollBar(Qt::Orientation orientation, QWidget *parent) : QScrollBar(orientation, parent)
+    {
+        // Fusion's groove is the same wherever the slider is, so a copy of it
+        // stays right; with another style the bar draws as that style does.
+        const QString name = QApplication::style()->name();
+        if (name.compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
+            return;
+        if (QStyle *same = QStyleFactory::create(name)) {
+            auto *cached = new GrooveCacheStyle(same);
+            cached->setParent(this);
+            setStyle(cached);
+        }
+    }
 
 protected:
     void sliderChange(SliderChange change) override

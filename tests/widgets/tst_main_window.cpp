@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QtTest>
@@ -34,6 +35,7 @@ private slots:
     void logKeepsTheLast201Lines();
     void logShowsTheBeginningsOfItsLines();
     void logFollowsNewLines();
+    void logScrollBarLooksAsTheStyleDrawsIt();
     void everyWindowHasTheProgramIcon_data();
     void everyWindowHasTheProgramIcon();
 };
@@ -384,6 +386,51 @@ void TestMainWindow::logFollowsNewLines()
     bar->triggerAction(QAbstractSlider::SliderToMaximum);
     add(1);
     QVERIFY(lastLineShows());
+}
+
+// The log's scroll bar draws its groove from a copy; what shows is what the
+// style draws on a plain scroll bar in the same state, as the log grows, at
+// its top, and at another size.
+void TestMainWindow::logScrollBarLooksAsTheStyleDrawsIt()
+{
+    // The style whose groove is copied, as on the offscreen platform.
+    QCOMPARE(QApplication::style()->name(), QStringLiteral("fusion"));
+    WindowsFixture f;
+    f.start();
+    MainWindow &w = f.mainWindow();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto *log = f.mainControl<QPlainTextEdit>("Memo1");
+    QScrollBar *bar = log->verticalScrollBar();
+    RecordedFileErrors errors;
+    const RegionalFormat format = isoFormat();
+    EventLog events(f.clock, format, w, f.monitor().files(), errors);
+    int added = 0;
+    const auto add = [&](int lines) {
+        for (int i = 0; i < lines; ++i)
+            events.add(QStringLiteral("2007-05-14 12:00:00 - %1 - 1").arg(++added));
+        QCoreApplication::processEvents();
+    };
+    QScrollBar plain(Qt::Vertical, &w); // in the same window: active alike
+    const auto sameLook = [&] {
+        plain.resize(bar->size());
+        plain.setRange(bar->minimum(), bar->maximum());
+        plain.setPageStep(bar->pageStep());
+        plain.setSingleStep(bar->singleStep());
+        plain.setValue(bar->value());
+        return bar->grab().toImage() == plain.grab().toImage();
+    };
+
+    add(12);
+    QVERIFY(bar->isVisible());
+    QVERIFY(sameLook()); // a long slider
+    add(120);
+    QVERIFY(sameLook()); // a short one, at the end
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    QVERIFY(sameLook()); // at the top
+    w.showMaximized();
+    QTRY_VERIFY(log->height() > 158);
+    QVERIFY(sameLook()); // a longer groove
 }
 
 void TestMainWindow::everyWindowHasTheProgramIcon_data()
