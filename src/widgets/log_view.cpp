@@ -53,17 +53,23 @@ public:
             m_groove = pixmap;
             m_key = key;
         }
+        // The slider and the arrows over it, band by band too: while the log
+        // holds its first dozen lines the slider is as long as the groove.
+        QStyleOptionSlider rest = *bar;
+        rest.subControls &= ~SC_ScrollBarGroove;
         constexpr int kBandRows = 64;
         const int width = bar->rect.width();
         const int height = bar->rect.height();
         for (int y = 0; y < height; y += kBandRows) {
             const int rows = qMin(kBandRows, height - y);
-            painter->drawPixmap(QPointF(bar->rect.left(), bar->rect.top() + y), m_groove,
+            const QRect band(bar->rect.left(), bar->rect.top() + y, width, rows);
+            painter->drawPixmap(band.topLeft(), m_groove,
                                 QRectF(0, y * ratio, width * ratio, rows * ratio));
+            painter->save();
+            painter->setClipRect(band, Qt::IntersectClip);
+            QProxyStyle::drawComplexControl(control, &rest, painter, widget);
+            painter->restore();
         }
-        QStyleOptionSlider rest = *bar;
-        rest.subControls &= ~SC_ScrollBarGroove;
-        QProxyStyle::drawComplexControl(control, &rest, painter, widget);
     }
 
 private:
