@@ -42,17 +42,25 @@ void TestE2eStart::startAndCloseWriteTheDayLog()
         QTRY_COMPARE_WITH_TIMEOUT(ProgramRun::lines(file).size(), 2, 30000);
         QCOMPARE(run.terminate(), 0);
         const QStringList lines = ProgramRun::lines(file);
-        QCOMPARE(lines.size(), 4);
+        QVERIFY2(lines.size() >= 4, qPrintable(lines.join(QStringLiteral(" | "))));
         QCOMPARE(lines[0], QStringLiteral("  Wejście Ż "));
         QVERIFY2(QRegularExpression(u'^' + stamp + QStringLiteral(" - Start$"))
                      .match(lines[1])
                      .hasMatch(),
                  qPrintable(lines[1]));
         QCOMPARE(lines[2], QStringLiteral("Port nie jest wybrany"));
+        // On a busy machine the window may come up after the first poll was
+        // due (300 ms after the start), and that poll may run before the
+        // signal is taken: it finds no port, and the records it lets start
+        // may follow. Nothing else comes before the close line.
+        const QRegularExpression pollLine(u'^' + stamp +
+                                          QStringLiteral(" - (Brak połączenia!|\\d+ - \\d+)$"));
+        for (qsizetype i = 3; i + 1 < lines.size(); ++i)
+            QVERIFY2(pollLine.match(lines[i]).hasMatch(), qPrintable(lines[i]));
         QVERIFY2(QRegularExpression(u'^' + stamp + QStringLiteral(" - Close$"))
-                     .match(lines[3])
+                     .match(lines.last())
                      .hasMatch(),
-                 qPrintable(lines[3]));
+                 qPrintable(lines.last()));
         names << name;
     }
     // Named after the trimmed location and the day; further starts get letters.

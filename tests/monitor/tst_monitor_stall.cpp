@@ -27,13 +27,15 @@ public:
             --m_depth;
             return handled;
         }
+        // Named before: a single-shot timer deletes itself in its event.
+        const QMetaObject *kind = receiver->metaObject();
         QElapsedTimer took;
         took.start();
         const bool handled = QCoreApplication::notify(receiver, event);
         --m_depth;
         if (took.nsecsElapsed() > longestNs) {
             longestNs = took.nsecsElapsed();
-            longestOf = QString::fromLatin1(receiver->metaObject()->className());
+            longestOf = QString::fromLatin1(kind->className());
         }
         return handled;
     }
