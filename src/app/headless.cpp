@@ -4,6 +4,7 @@
 #include "app/parts.h"
 #include "base/clock.h"
 #include "base/environment.h"
+#include "base/event_loop.h"
 #include "base/language_file.h"
 #include "base/regional_format.h"
 #include "base/shutdown_signals.h"
@@ -50,17 +51,10 @@ void HeadlessPrompts::fileError(const QString &caption, const QString &text)
 
 int runHeadless(int argc, char **argv)
 {
-    // Qt's own event loop rather than GLib's: the service has no GTK or
-    // desktop that would need GLib's, and GLib signals its wake-up descriptor
-    // each time a notifier is switched on or off (the serial line's, twice a
-    // poll), then runs one more pass for it. The variable is set only while
-    // the application is made: a child process starts as it would have.
-    const bool chooseLoop = qEnvironmentVariableIsEmpty("QT_NO_GLIB");
-    if (chooseLoop)
-        qputenv("QT_NO_GLIB", "1");
+    // Qt's own event loop: the service has no GTK that would need GLib's.
+    eventloop::QtLoopWhileMade qtLoop;
     QCoreApplication app(argc, argv);
-    if (chooseLoop)
-        qunsetenv("QT_NO_GLIB");
+    qtLoop.done();
     // Its own lines (the weekly report's) speak the program's language.
     language::installTranslations(language::Texts::load().fromFile(), QLocale::system(),
                                   language::Catalogues::Program);
