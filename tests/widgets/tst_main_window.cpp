@@ -18,6 +18,8 @@
 #include <QTextDocument>
 #include <QtTest>
 
+#include <memory>
+
 class TestMainWindow : public QObject
 {
     Q_OBJECT
@@ -323,27 +325,45 @@ void TestMainWindow::logShowsTheBeginningsOfItsLines()
     QVERIFY(beginningsShow());
 }
 
+// The main window shown, and its event log fed record lines, as running.
+struct ShownLog {
+    WindowsFixture f;
+    QPlainTextEdit *log = nullptr;
+    RecordedFileErrors errors;
+    RegionalFormat format = isoFormat();
+    std::unique_ptr<EventLog> events;
+    int added = 0;
+
+    bool show()
+    {
+        f.start();
+        f.mainWindow().show();
+        if (!QTest::qWaitForWindowExposed(&f.mainWindow()))
+            return false;
+        log = f.mainControl<QPlainTextEdit>("Memo1");
+        events = std::make_unique<EventLog>(f.clock, format, f.mainWindow(), f.monitor().files(),
+                                            errors);
+        return true;
+    }
+    void add(int lines)
+    {
+        for (int i = 0; i < lines; ++i)
+            events->add(QStringLiteral("2007-05-14 12:00:00 - %1 - 1").arg(++added));
+        QCoreApplication::processEvents();
+    }
+};
+
 // New lines come into view, also after the window was maximised and restored
 // (which moves the scroll range under the view), until the person scrolls
 // up; scrolled back to the end, the log follows again.
 void TestMainWindow::logFollowsNewLines()
 {
-    WindowsFixture f;
-    f.start();
-    MainWindow &w = f.mainWindow();
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    auto *log = f.mainControl<QPlainTextEdit>("Memo1");
+    ShownLog shown;
+    QVERIFY(shown.show());
+    MainWindow &w = shown.f.mainWindow();
+    QPlainTextEdit *log = shown.log;
     QScrollBar *bar = log->verticalScrollBar();
-    RecordedFileErrors errors;
-    const RegionalFormat format = isoFormat();
-    EventLog events(f.clock, format, w, f.monitor().files(), errors);
-    int added = 0;
-    const auto add = [&](int lines) {
-        for (int i = 0; i < lines; ++i)
-            events.add(QStringLiteral("2007-05-14 12:00:00 - %1 - 1").arg(++added));
-        QCoreApplication::processEvents();
-    };
+    const auto add = [&](int lines) { shown.add(lines); };
     const auto lastLineShows = [&] {
         const QRect last = log->cursorRect(QTextCursor(log->document()->lastBlock()));
         return last.top() >= 0 && last.bottom() <= log->viewport()->height();
@@ -395,22 +415,12 @@ void TestMainWindow::logScrollBarLooksAsTheStyleDrawsIt()
 {
     // The style whose groove is copied, as on the offscreen platform.
     QCOMPARE(QApplication::style()->name(), QStringLiteral("fusion"));
-    WindowsFixture f;
-    f.start();
-    MainWindow &w = f.mainWindow();
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    auto *log = f.mainControl<QPlainTextEdit>("Memo1");
+    ShownLog shown;
+    QVERIFY(shown.show());
+    MainWindow &w = shown.f.mainWindow();
+    QPlainTextEdit *log = shown.log;
     QScrollBar *bar = log->verticalScrollBar();
-    RecordedFileErrors errors;
-    const RegionalFormat format = isoFormat();
-    EventLog events(f.clock, format, w, f.monitor().files(), errors);
-    int added = 0;
-    const auto add = [&](int lines) {
-        for (int i = 0; i < lines; ++i)
-            events.add(QStringLiteral("2007-05-14 12:00:00 - %1 - 1").arg(++added));
-        QCoreApplication::processEvents();
-    };
+    const auto add = [&](int lines) { shown.add(lines); };
     QScrollBar plain(Qt::Vertical, &w); // in the same window: active alike
     const auto sameLook = [&] {
         plain.resize(bar->size());
